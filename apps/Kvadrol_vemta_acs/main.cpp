@@ -1,0 +1,12 @@
+#include "monitor/Program.h"
+#include "platform/application.h"
+
+int main(int argc, char** argv) {
+    platform::Application app(argc, argv);
+    if (!StartHourlyMonitor()) {
+        return 0;
+    }
+    const int result = platform::Application::exec();
+    FinishHourlyMonitor();
+    return result;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+class Registry;
+}
+
+// The connection settings shared by the monitors and the connection tool.
+namespace conn {
+
+inline const QString kKey = QStringLiteral("\\Software\\Korvane\\Vemta_acs");
+inline const QString kAutoConnectVemta = QStringLiteral("AutoConnect_vemta");
+inline const QString kAutoConnectKorvane = QStringLiteral("AutoConnect_korvane");
+inline const QString kUsernameVemta = QStringLiteral("Username_vemta");
+inline const QString kPasswordVemta = QStringLiteral("Password_vemta");
+inline const QString kAliasVemta = QStringLiteral("Alias_vemta");
+inline const QString kDbPathKorvane = QStringLiteral("DB_path_korvane");
+
+// Service and entry of the metering password in the credential store.
+inline const QString kCredentialService = QStringLiteral("Korvane/Vemta_acs");
+inline const QString kCredentialKey = QStringLiteral("Password_vemta");
+
+// The stored metering password. A legacy hex value in the opened connection
+// key is decoded, moved into the credential store and removed from the key
+// (it stays where it is when the store cannot take it). A store that cannot
+// be reached gives empty text.
+QString ReadMeteringPassword(platform::Registry& connectionKey);
+
+// Writes the password into the credential store; false with `error` set when
+// the store cannot take it.
+bool WriteMeteringPassword(const QString& password, QString* error);
+
+}  // namespace conn

@@ -1,0 +1,175 @@
+#include "u_config.h"
+
+#include <variant>
+#include <vector>
+
+#include "connection_settings.h"
+#include "platform/process.h"
+#include "platform/registry.h"
+
+bool AutoRefresh = false;
+bool Stairs = false;
+bool Marks = false;
+bool DrawTemperature = false;
+bool DrawFullHour = false;
+bool DrawTitle = false;
+bool DrawLastHour = false;
+bool SlideShow = false;
+bool OneFileLimit = false;
+bool ShowRD = false;
+bool FullLegendName = false;
+bool ShowCorridor = false;
+bool ShowCorridorInLegend = false;
+QString LimitsDirectory;
+QString TemperatureDirectory;
+int TempColumnNumber = 0;
+int TempRowNumber = 0;
+int LimitColumnNumber = 0;
+int LimitRowNumber = 0;
+int Limit_RD_ColumnNumber = 0;
+int Limit_RD_RowNumber = 0;
+int Dimention = 0;
+int RefreshTime = 0;
+int SlideShowTime = 0;
+int ColorFact = 0;
+int ColorPPP = 0;
+int ColorRD = 0;
+int ColorCor = 0;
+int ColorPerebor = 0;
+int ColorHalfPerebor = 0;
+int ColorHalfHour = 0;
+int ColorIncomplete = 0;
+int ColorTemperature = 0;
+QString Limits_RD_Directory;
+
+bool WithBypass = false;
+QString DbPath;
+
+const QString kSettingsKey = QStringLiteral("\\Software\\Korvane\\vemta_Kvadrol");
+
+namespace {
+
+// One registry value: its variable (none for the values that are only given a
+// default), its default (none for a value that gets no default).
+struct Setting {
+    const char* name;
+    std::variant<bool*, int*, QString*, std::monostate> variable;
+    std::variant<bool, int, QString, std::monostate> byDefault;
+};
+
+const std::vector<Setting>& Settings() {
+    static const std::vector<Setting> table = {
+        {"AutoRefresh", &AutoRefresh, false},
+        {"Stairs", &Stairs, false},
+        {"Marks", &Marks, false},
+        {"DrawTemperature", &DrawTemperature, false},
+        {"DrawFullHour", &DrawFullHour, false},
+        {"DrawTitle", &DrawTitle, false},
+        {"DrawWithLoss", std::monostate{}, false},
+        {"DrawLastHour", &DrawLastHour, false},
+        {"SlideShow", &SlideShow, false},
+        {"OneFileLimit", &OneFileLimit, false},
+        {"ShowRD", &ShowRD, true},
+        {"FullLegendName", &FullLegendName, false},
+        {"ShowCorridor", &ShowCorridor, true},
+        {"ShowCorridorInLegend", &ShowCorridorInLegend, true},
+        {"LimitsDirectory", &LimitsDirectory, QString()},
+        {"TemperatureDirectory", &TemperatureDirectory, QString()},
+        {"TempColumnNumber", &TempColumnNumber, 1},
+        {"TempRowNumber", &TempRowNumber, 1},
+        {"LimitColumnNumber", &LimitColumnNumber, 1},
+        {"LimitRowNumber", &LimitRowNumber, 1},
+        {"Limit_RD_ColumnNumber", &Limit_RD_ColumnNumber, 1},
+        {"Limit_RD_RowNumber", &Limit_RD_RowNumber, 1},
+        {"Dimention", &Dimention, 1},
+        {"Percent", std::monostate{}, 2},
+        {"RefreshTime", &RefreshTime, 3},
+        {"SlideShowTime", &SlideShowTime, 10},
+        {"PanelRefreshInterval", std::monostate{}, 1},
+        {"ColorFact", &ColorFact, 0x008000},
+        {"ColorPPP", &ColorPPP, 0x0000FF},
+        {"ColorRD", &ColorRD, 0xFF00FF},
+        {"ColorCor", &ColorCor, 0xFF0000},
+        {"ColorPerebor", &ColorPerebor, 0x0000FF},
+        {"ColorHalfPerebor", &ColorHalfPerebor, 0xFF0000},
+        {"ColorHalfHour", &ColorHalfHour, 0xFF0000},
+        {"ColorIncomplete", &ColorIncomplete, 0x8080FF},
+        {"ColorTemperature", &ColorTemperature, 0xFF0000},
+        {"Limits_RD_Directory", &Limits_RD_Directory, std::monostate{}},
+    };
+    return table;
+}
+
+void WriteDefault(platform::Registry& reg, const Setting& s) {
+    const QString name = QString::fromLatin1(s.name);
+    if (const bool* b = std::get_if<bool>(&s.byDefault)) {
+        reg.WriteBool(name, *b);
+    } else if (const int* i = std::get_if<int>(&s.byDefault)) {
+        reg.WriteInteger(name, *i);
+    } else if (const QString* t = std::get_if<QString>(&s.byDefault)) {
+        reg.WriteString(name, *t);
+    }
+}
+
+}  // namespace
+
+void LoadSettings() {
+    {
+        platform::Registry reg;
+        reg.OpenKey(kSettingsKey, true);
+        for (const Setting& s : Settings()) {
+            const QString name = QString::fromLatin1(s.name);
+            if (!std::holds_alternative<std::monostate>(s.byDefault) && !reg.ValueExists(name)) {
+                WriteDefault(reg, s);
+            }
+        }
+        for (const Setting& s : Settings()) {
+            const QString name = QString::fromLatin1(s.name);
+            if (bool* const* b = std::get_if<bool*>(&s.variable)) {
+                **b = reg.ReadBool(name);
+            } else if (int* const* i = std::get_if<int*>(&s.variable)) {
+                **i = reg.ReadInteger(name);
+            } else if (QString* const* t = std::get_if<QString*>(&s.variable)) {
+                **t = reg.ReadString(name);
+            }
+        }
+        const QString programFolder = platform::ProgramFolder();
+        for (QString* folder : {&LimitsDirectory, &Limits_RD_Directory, &TemperatureDirectory}) {
+            if (folder->isEmpty()) {
+                *folder = programFolder;
+            }
+        }
+    }
+    platform::Registry reg;
+    reg.OpenKey(conn::kKey, true);
+    DbPath = reg.ReadString(conn::kDbPathKorvane);
+}
+
+void SaveSettings() {
+    platform::Registry reg;
+    reg.OpenKey(kSettingsKey, true);
+    for (const Setting& s : Settings()) {
+        const QString name = QString::fromLatin1(s.name);
+        if (bool* const* b = std::get_if<bool*>(&s.variable)) {
+            reg.WriteBool(name, **b);
+        } else if (int* const* i = std::get_if<int*>(&s.variable)) {
+            reg.WriteInteger(name, **i);
+        } else if (QString* const* t = std::get_if<QString*>(&s.variable)) {
+            reg.WriteString(name, **t);
+        }
+    }
+}
+
+void ClearSettings() {
+    for (const Setting& s : Settings()) {
+        if (bool* const* b = std::get_if<bool*>(&s.variable)) {
+            **b = false;
+        } else if (int* const* i = std::get_if<int*>(&s.variable)) {
+            **i = 0;
+        } else if (QString* const* t = std::get_if<QString*>(&s.variable)) {
+            (*t)->clear();
+        }
+    }
+    WithBypass = false;
+    DbPath.clear();
+}

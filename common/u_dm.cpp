@@ -1,0 +1,44 @@
+#include "u_dm.h"
+
+#include "platform/compname.h"
+
+QString CompName;
+TDM* DM = nullptr;
+
+const QString TDM::kMeteringConnection = QStringLiteral("OS_vemta");
+const QString TDM::kReferenceConnection = QStringLiteral("OS_kor_acs");
+
+TDM::TDM()
+    : OS_vemta(kMeteringConnection),
+      OL_vemta(QStringLiteral("Подключение к БД Вемта-Центр")),
+      OS_kor_acs(kReferenceConnection),
+      q_sp(kReferenceConnection, QStringLiteral("select * \n"
+                                                "from vemta_sp t\n"
+                                                "where upper(comp_name) = upper(:prm_comp_name)")),
+      q_sostav_sp(kReferenceConnection,
+                  QStringLiteral("select sp.id, sp.idname, s.syb_rnk, s.n_ob, s.n_fid, "
+                                 "s.znak_po, s.sum_znak\n"
+                                 "from vemta_sp_sostav s, vemta_sp sp\n"
+                                 "where s.id_sp = sp.id\n"
+                                 "  and s.id_sp = :prm_id_sp\n"
+                                 "order by s.n_fid")),
+      q_fider(kMeteringConnection,
+              QStringLiteral("select t.n_ob, t.syb_rnk, t.n_fid, s.txt syb, o.txt obj, t.txt fid\n"
+                             "from fid t, obekt o, syb_rnk s\n"
+                             "where t.n_ob = o.n_ob\n"
+                             "  and t.syb_rnk = s.syb_rnk\n"
+                             "  and t.n_fid <> 0\n"
+                             "  and upper(t.txt) like '%'||upper(:filter)||'%'\n"
+                             "\n"
+                             "order by s.txt, o.txt, t.txt")) {
+    CompName = platform::ComputerName();
+}
+
+TDM::~TDM() {
+    q_sp.Close();
+    q_sostav_sp.Close();
+    q_fider.Close();
+    OS_vemta.LogOff();
+    OS_kor_acs.Close();
+    CompName.clear();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "platform/database.h"
+#include "platform/logon_dialog.h"
+
+// Computer name that keys the workstation's indicators; set once when the
+// data module is created.
+extern QString CompName;
+
+// The data module: both database connections of a monitor and the queries
+// that several windows and dialogs share.
+class TDM {
+  public:
+    TDM();
+    ~TDM();
+    TDM(const TDM&) = delete;
+    TDM& operator=(const TDM&) = delete;
+
+    platform::MeteringSession OS_vemta;
+    platform::LogonDialog OL_vemta;
+    platform::ReferenceConnection OS_kor_acs;
+
+    // Indicators of a workstation: parameter prm_comp_name.
+    platform::DataSet q_sp;
+    // Feeders of one indicator: parameter prm_id_sp.
+    platform::DataSet q_sostav_sp;
+    // Feeders of the metering database whose name holds the text of `filter`.
+    platform::DataSet q_fider;
+
+    static const QString kMeteringConnection;
+    static const QString kReferenceConnection;
+};
+
+extern TDM* DM;

@@ -1,0 +1,12 @@
+#include "errors.h"
+
+namespace platform {
+
+QString ErrorText(const std::exception& e) {
+    if (auto* own = dynamic_cast<const Error*>(&e)) {
+        return own->text();
+    }
+    return QString::fromUtf8(e.what());
+}
+
+}  // namespace platform

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace platform {
+
+// Base of every error the programs raise on purpose. The text is what the
+// error box shows, so it is kept as a QString and handed out as UTF-8 to
+// std::exception users.
+class Error : public std::runtime_error {
+  public:
+    explicit Error(const QString& text) : std::runtime_error(text.toStdString()), text_(text) {}
+    const QString& text() const { return text_; }
+
+  private:
+    QString text_;
+};
+
+// A registry value that cannot be read or written (missing where it must
+// exist, or stored under another kind than the one asked for).
+class RegistryError : public Error {
+  public:
+    using Error::Error;
+};
+
+// Any failure of a database connection or statement; the text is the
+// driver's own.
+class DatabaseError : public Error {
+  public:
+    using Error::Error;
+};
+
+// Text of any exception object, for the error box.
+QString ErrorText(const std::exception& e);
+
+}  // namespace platform

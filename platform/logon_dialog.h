@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+
+namespace platform {
+
+// Logon dialog of the metering database: user name, password and connect
+// string, the user name and connect string filled in by the caller.
+class LogonDialog : public QDialog {
+    Q_OBJECT
+  public:
+    explicit LogonDialog(const QString& caption, QWidget* parent = nullptr);
+
+    // Shows the dialog modally; true when the user confirmed it. The three
+    // arguments carry the values in and, after a confirmation, out.
+    bool Execute(QString& userName, QString& password, QString& database);
+
+    QLineEdit* userEdit() const { return user_; }
+    QLineEdit* passwordEdit() const { return password_; }
+    QLineEdit* databaseEdit() const { return database_; }
+
+  private:
+    QLineEdit* user_;
+    QLineEdit* password_;
+    QLineEdit* database_;
+};
+
+}  // namespace platform

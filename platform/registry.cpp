@@ -1,0 +1,220 @@
+#include "registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include "errors.h"
+
+namespace platform {
+
+namespace {
+
+QString& RootFolderSlot(Registry::Root root) {
+    static QString currentUser;
+    static QString localMachine;
+    return root == Registry::Root::CurrentUser ? currentUser : localMachine;
+}
+
+// "\Software\Korvane\Vemta_acs" -> {"Software", "Korvane", "Vemta_acs"}
+QStringList KeySegments(const QString& path) {
+    QStringList segments = path.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    return segments;
+}
+
+[[noreturn]] void RaiseInvalidType(const QString& name) {
+    throw RegistryError(QStringLiteral("Invalid data type for '%1'").arg(name));
+}
+
+[[noreturn]] void RaiseGetFailed(const QString& name) {
+    throw RegistryError(QStringLiteral("Failed to get data for '%1'").arg(name));
+}
+
+bool IsIntegerVariant(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Bool:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+Registry::Registry(Root root) : root_(root) {}
+
+Registry::~Registry() {
+    CloseKey();
+}
+
+void Registry::SetRootFolder(Root root, const QString& folder) {
+    RootFolderSlot(root) = folder;
+}
+
+QString Registry::RootFolder(Root root) {
+    const QString& set = RootFolderSlot(root);
+    if (!set.isEmpty()) {
+        return set;
+    }
+    if (root == Root::CurrentUser) {
+        return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    }
+    return QStringLiteral("/etc/xdg");
+}
+
+QString Registry::KeyLocation(const QString& path) const {
+    QStringList segments = KeySegments(path);
+#ifdef Q_OS_WIN
+    const QString hive = root_ == Root::CurrentUser ? QStringLiteral("HKEY_CURRENT_USER")
+                                                    : QStringLiteral("HKEY_LOCAL_MACHINE");
+    if (RootFolderSlot(root_).isEmpty()) {
+        return hive + QLatin1Char('\\') + segments.join(QLatin1Char('\\'));
+    }
+#endif
+    if (!segments.isEmpty() &&
+        segments.first().compare(QLatin1String("Software"), Qt::CaseInsensitive) == 0) {
+        segments.removeFirst();
+    }
+    if (segments.isEmpty()) {
+        segments << QStringLiteral("Software");
+    }
+    return QDir(RootFolder(root_))
+        .filePath(segments.join(QLatin1Char('/')) + QStringLiteral(".conf"));
+}
+
+bool Registry::OpenKey(const QString& path, bool canCreate) {
+    CloseKey();
+    const QString location = KeyLocation(path);
+#ifdef Q_OS_WIN
+    if (RootFolderSlot(root_).isEmpty()) {
+        if (!canCreate) {
+            const int cut = location.lastIndexOf(QLatin1Char('\\'));
+            QSettings parent(location.left(cut), QSettings::NativeFormat);
+            if (!parent.childGroups().contains(location.mid(cut + 1), Qt::CaseInsensitive)) {
+                return false;
+            }
+        }
+        settings_ = std::make_unique<QSettings>(location, QSettings::NativeFormat);
+        return true;
+    }
+#endif
+    if (!QFileInfo::exists(location)) {
+        if (!canCreate) {
+            return false;
+        }
+        // An opened key exists, also before its first value is written.
+        QDir().mkpath(QFileInfo(location).absolutePath());
+        QFile file(location);
+        if (!file.open(QIODevice::WriteOnly)) {
+            throw RegistryError(QStringLiteral("Failed to create key %1").arg(path));
+        }
+    }
+    settings_ = std::make_unique<QSettings>(location, QSettings::IniFormat);
+    return true;
+}
+
+void Registry::CloseKey() {
+    if (settings_) {
+        settings_->sync();
+        settings_.reset();
+    }
+}
+
+bool Registry::ValueExists(const QString& name) const {
+    return settings_ && settings_->contains(name);
+}
+
+bool Registry::DeleteValue(const QString& name) {
+    if (!ValueExists(name)) {
+        return false;
+    }
+    settings_->remove(name);
+    settings_->sync();
+    return settings_->status() == QSettings::NoError;
+}
+
+QStringList Registry::ValueNames() const {
+    return settings_ ? settings_->childKeys() : QStringList();
+}
+
+bool Registry::ReadBool(const QString& name) const {
+    return ReadInteger(name) != 0;
+}
+
+int Registry::ReadInteger(const QString& name) const {
+    if (!ValueExists(name)) {
+        RaiseGetFailed(name);
+    }
+    const QVariant v = settings_->value(name);
+    if (IsIntegerVariant(v)) {
+        return v.toInt();
+    }
+    if (v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const int result = v.toString().toInt(&ok, 10);
+        if (ok) {
+            return result;
+        }
+    }
+    RaiseInvalidType(name);
+}
+
+QString Registry::ReadString(const QString& name) const {
+    if (!ValueExists(name)) {
+        return QString();
+    }
+    const QVariant v = settings_->value(name);
+    if (v.typeId() == QMetaType::QString) {
+        return v.toString();
+    }
+    if (v.typeId() == QMetaType::QStringList) {
+        // An unquoted text with commas in a hand-edited file.
+        return v.toStringList().join(QLatin1Char(','));
+    }
+#ifdef Q_OS_WIN
+    RaiseInvalidType(name);
+#else
+    // INI files do not keep the kind of a value: a number is text as well.
+    if (IsIntegerVariant(v)) {
+        return v.toString();
+    }
+    RaiseInvalidType(name);
+#endif
+}
+
+void Registry::Flush(const QString& name) {
+    settings_->sync();
+    if (settings_->status() != QSettings::NoError) {
+        throw RegistryError(QStringLiteral("Failed to set data for '%1'").arg(name));
+    }
+}
+
+void Registry::WriteBool(const QString& name, bool value) {
+    WriteInteger(name, value ? 1 : 0);
+}
+
+void Registry::WriteInteger(const QString& name, int value) {
+    if (!settings_) {
+        throw RegistryError(QStringLiteral("Failed to set data for '%1'").arg(name));
+    }
+    settings_->setValue(name, value);
+    Flush(name);
+}
+
+void Registry::WriteString(const QString& name, const QString& value) {
+    if (!settings_) {
+        throw RegistryError(QStringLiteral("Failed to set data for '%1'").arg(name));
+    }
+    settings_->setValue(name, value);
+    Flush(name);
+}
+
+}  // namespace platform

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class QSettings;
+
+namespace platform {
+
+// Registry access with the semantics the programs rely on: keys are opened
+// per operation, Booleans are DWORDs 1/0 (any non-zero reads true), a missing
+// text reads empty, a value of the wrong kind raises RegistryError.
+//
+// On Windows the keys are the real registry (HKCU/HKLM\Software\...). Elsewhere
+// each key is an INI file below a root folder: the XDG config folder for the
+// current user, /etc/xdg for the local machine; key "\Software\Korvane\Vemta_acs"
+// becomes <root>/Korvane/Vemta_acs.conf, "\Software\Korvane\" <root>/Korvane.conf.
+class Registry {
+  public:
+    enum class Root { CurrentUser, LocalMachine };
+
+    explicit Registry(Root root = Root::CurrentUser);
+    ~Registry();
+    Registry(const Registry&) = delete;
+    Registry& operator=(const Registry&) = delete;
+
+    // Opens `path` (e.g. "\Software\Korvane\vemta_Kvadrol"). Without `canCreate`
+    // a key that does not exist yet is not opened and the result is false.
+    bool OpenKey(const QString& path, bool canCreate);
+    void CloseKey();
+    bool KeyOpen() const { return settings_ != nullptr; }
+
+    bool ValueExists(const QString& name) const;
+    bool DeleteValue(const QString& name);
+    QStringList ValueNames() const;
+
+    bool ReadBool(const QString& name) const;
+    int ReadInteger(const QString& name) const;
+    QString ReadString(const QString& name) const;
+
+    void WriteBool(const QString& name, bool value);
+    void WriteInteger(const QString& name, int value);
+    void WriteString(const QString& name, const QString& value);
+
+    // Folder that stands for a root on systems without a registry. Tests and
+    // the demo point the current-user root at a folder of their own.
+    static void SetRootFolder(Root root, const QString& folder);
+    static QString RootFolder(Root root);
+
+  private:
+    QString KeyLocation(const QString& path) const;
+    void Flush(const QString& name);
+
+    Root root_;
+    std::unique_ptr<QSettings> settings_;
+};
+
+}  // namespace platform

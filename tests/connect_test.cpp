@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+
+#include "common/Kor_func.h"
+#include "common/connection_settings.h"
+#include "platform/credentials.h"
+#include "platform/database.h"
+#include "platform/errors.h"
+#include "platform/logon_dialog.h"
+#include "platform/registry.h"
+#include "test_support.h"
+
+using namespace testing_support;
+using platform::Registry;
+
+namespace {
+
+enum class Engine { Sqlite, Postgres };
+
+class ConnectDatabasesTest : public ::testing::Test {
+  protected:
+    ConnectDatabasesTest()
+        : session(QStringLiteral("t_vemta")),
+          logon(QStringLiteral("Подключение к БД Вемта-Центр")),
+          reference(QStringLiteral("t_kor_acs")) {}
+
+    void TearDown() override {
+        if (KeyringAvailable()) {
+            platform::CredentialStore(conn::kCredentialService).Remove(conn::kCredentialKey);
+        }
+    }
+
+    // Connection settings as the tool leaves them.
+    void Settings(bool autoConnect, const QString& user, const QString& alias) {
+        Registry reg;
+        reg.OpenKey(conn::kKey, true);
+        reg.WriteBool(conn::kAutoConnectVemta, autoConnect);
+        reg.WriteString(conn::kUsernameVemta, user);
+        reg.WriteString(conn::kAliasVemta, alias);
+    }
+    void StorePassword(const QString& password) {
+        QString error;
+        ASSERT_TRUE(conn::WriteMeteringPassword(password, &error)) << error.toStdString();
+    }
+    bool Connect(const QString& dbPath) {
+        return ConnectDatabases(session, logon, reference, dbPath);
+    }
+    QStringList ConnectionValues() {
+        Registry reg;
+        reg.OpenKey(conn::kKey, true);
+        return reg.ValueNames();
+    }
+
+    Sandbox box;
+    MessageCapture messages;
+    platform::MeteringSession session;
+    platform::LogonDialog logon;
+    platform::ReferenceConnection reference;
+};
+
+TEST_F(ConnectDatabasesTest, FreshProfileFailsOnceAndWritesOnlyTheTwoDefaults) {
+    EXPECT_FALSE(Connect(QString()));
+    EXPECT_EQ(messages.texts(), QStringList{kConnectFailedMessage});
+    QStringList names = ConnectionValues();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{conn::kAutoConnectKorvane, conn::kAutoConnectVemta}));
+    Registry reg;
+    reg.OpenKey(conn::kKey, false);
+    EXPECT_EQ(reg.ReadInteger(conn::kAutoConnectVemta), 1);
+    EXPECT_EQ(reg.ReadInteger(conn::kAutoConnectKorvane), 1);
+}
+
+TEST_F(ConnectDatabasesTest, AutomaticLogonOnSqliteDemo) {
+    const QString ref = MakeReferenceFile(box);
+    Settings(true, QStringLiteral("demo"), MakeSqliteMetering(box));
+    EXPECT_TRUE(Connect(ref));
+    EXPECT_TRUE(messages.messages().empty());
+    EXPECT_TRUE(session.Connected());
+    EXPECT_TRUE(reference.Connected());
+}
+
+TEST_F(ConnectDatabasesTest, AutomaticLogonOnPostgresWithStoredPassword) {
+    REQUIRE_PG();
+    REQUIRE_KEYRING();
+    const QString ref = MakeReferenceFile(box);
+    Settings(true, Pg().user, MakePgMetering());
+    StorePassword(Pg().password);
+    EXPECT_TRUE(Connect(ref));
+    EXPECT_TRUE(messages.messages().empty());
+    EXPECT_TRUE(session.Connected());
+    EXPECT_EQ(session.Database().driverName(), QStringLiteral("QPSQL"));
+}
+
+TEST_F(ConnectDatabasesTest, WrongStoredPasswordFailsButOpensTheReference) {
+    REQUIRE_PG();
+    REQUIRE_KEYRING();
+    const QString ref = MakeReferenceFile(box);
+    Settings(true, Pg().user, MakePgMetering());
+    StorePassword(QStringLiteral("not the password"));
+    EXPECT_FALSE(Connect(ref));
+    EXPECT_EQ(messages.texts(), QStringList{kConnectFailedMessage});
+    EXPECT_FALSE(session.Connected());
+    EXPECT_TRUE(reference.Connected());
+}
+
+TEST_F(ConnectDatabasesTest, LegacyHexPasswordMovesIntoTheCredentialStore) {
+    REQUIRE_PG();
+    REQUIRE_KEYRING();
+    const QString ref = MakeReferenceFile(box);
+    Settings(true, Pg().user, MakePgMetering());
+    QString hex;
+    for (QChar c : Pg().password) {
+        hex += QStringLiteral("%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+    }
+    {
+        Registry reg;
+        reg.OpenKey(conn::kKey, true);
+        reg.WriteString(conn::kPasswordVemta, hex);
+    }
+    EXPECT_TRUE(Connect(ref));
+    EXPECT_FALSE(ConnectionValues().contains(conn::kPasswordVemta));
+    const auto stored =
+        platform::CredentialStore(conn::kCredentialService).Read(conn::kCredentialKey);
+    EXPECT_EQ(stored.status, platform::CredentialStore::Status::Ok);
+    EXPECT_EQ(stored.secret, Pg().password);
+}
+
+TEST_F(ConnectDatabasesTest, CancelledLogonDialogStillOpensTheReference) {
+    const QString ref = MakeReferenceFile(box);
+    const QString alias = MakeSqliteMetering(box);
+    Settings(false, QStringLiteral("dispatcher"), alias);
+    QString caption, user, database;
+    WhenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<platform::LogonDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        caption = dialog->windowTitle();
+        user = dialog->userEdit()->text();
+        database = dialog->databaseEdit()->text();
+        dialog->reject();
+    });
+    EXPECT_FALSE(Connect(ref));
+    EXPECT_EQ(caption, QStringLiteral("Подключение к БД Вемта-Центр"));
+    EXPECT_EQ(user, QStringLiteral("dispatcher"));
+    EXPECT_EQ(database, alias);
+    EXPECT_EQ(messages.texts(), QStringList{kConnectFailedMessage});
+    EXPECT_FALSE(session.Connected());
+    EXPECT_TRUE(reference.Connected());
+}
+
+TEST_F(ConnectDatabasesTest, LogonDialogWithoutAutomaticLogonIgnoresAStoredPassword) {
+    REQUIRE_PG();
+    const QString ref = MakeReferenceFile(box);
+    Settings(false, Pg().user, MakePgMetering());
+    {
+        Registry reg;
+        reg.OpenKey(conn::kKey, true);
+        reg.WriteString(conn::kPasswordVemta, QStringLiteral("zz-damaged"));
+    }
+    WhenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<platform::LogonDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->passwordEdit()->text().isEmpty());
+        dialog->passwordEdit()->setText(Pg().password);
+        dialog->accept();
+    });
+    EXPECT_TRUE(Connect(ref));
+    EXPECT_TRUE(messages.messages().empty());
+    EXPECT_TRUE(ConnectionValues().contains(conn::kPasswordVemta));  // never read
+}
+
+TEST_F(ConnectDatabasesTest, MissingOrForeignReferenceFileFailsWithoutLeavingAFile) {
+    const QString alias = MakeSqliteMetering(box);
+    Settings(true, QStringLiteral("demo"), alias);
+
+    const QString missing = box.path(QStringLiteral("nowhere/ref.db"));
+    const QString absent = box.path(QStringLiteral("absent.db"));
+    QFile empty(box.path(QStringLiteral("empty.db")));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    const QString withoutTables = alias.mid(7);  // the metering file: other tables
+    for (const QString& path : {missing, absent, empty.fileName(), withoutTables, QString()}) {
+        MessageCapture local;
+        EXPECT_FALSE(Connect(path)) << path.toStdString();
+        EXPECT_EQ(local.count(kConnectFailedMessage), 1);
+        EXPECT_FALSE(reference.Connected());
+    }
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_FALSE(QFileInfo::exists(absent));
+    EXPECT_EQ(QFileInfo(empty.fileName()).size(), 0);
+}
+
+TEST_F(ConnectDatabasesTest, SettingOfTheWrongKindRaisesTheRegistryError) {
+    {
+        Registry reg;
+        reg.OpenKey(conn::kKey, true);
+        reg.WriteString(conn::kAutoConnectVemta, QStringLiteral("yes"));
+    }
+    EXPECT_THROW(Connect(QString()), platform::RegistryError);
+}
+
+TEST(ConnectString, Forms) {
+    using Kind = platform::ConnectTarget::Kind;
+    auto t = platform::ParseConnectString(QStringLiteral("sqlite:/var/data/meter.db"));
+    EXPECT_EQ(t.kind, Kind::Sqlite);
+    EXPECT_EQ(t.path, QStringLiteral("/var/data/meter.db"));
+    t = platform::ParseConnectString(QStringLiteral("postgresql://db.local:5433/vemta"));
+    EXPECT_EQ(t.kind, Kind::Postgres);
+    EXPECT_EQ(t.host, QStringLiteral("db.local"));
+    EXPECT_EQ(t.port, 5433);
+    EXPECT_EQ(t.database, QStringLiteral("vemta"));
+    t = platform::ParseConnectString(QStringLiteral("postgresql://127.0.0.1/vemta"));
+    EXPECT_EQ(t.port, -1);
+    t = platform::ParseConnectString(QStringLiteral("VEMTA_PROD"));
+    EXPECT_EQ(t.kind, Kind::Oracle);
+    EXPECT_EQ(t.database, QStringLiteral("VEMTA_PROD"));
+}
+
+TEST(MeteringSession, UnreachableTargetsFailWithTheDriverText) {
+    Sandbox box;
+    platform::MeteringSession session(QStringLiteral("t_fail"));
+    const QString file = box.path(QStringLiteral("none.db"));
+    for (const QString& alias :
+         {QStringLiteral("sqlite:") + file, QStringLiteral("postgresql://127.0.0.1:1/none"),
+          QStringLiteral("SOME_ORACLE_ALIAS")}) {
+        session.LogonDatabase = alias;
+        try {
+            session.LogOn();
+            ADD_FAILURE() << alias.toStdString() << " connected";
+        } catch (const platform::DatabaseError& e) {
+            EXPECT_FALSE(e.text().isEmpty());
+        }
+        EXPECT_FALSE(session.Connected());
+    }
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+TEST(CredentialStore, RoundTripAndMissingEntry) {
+    REQUIRE_KEYRING();
+    const platform::CredentialStore store(QStringLiteral("Korvane/test"));
+    store.Remove(QStringLiteral("entry"));
+    EXPECT_EQ(store.Read(QStringLiteral("entry")).status,
+              platform::CredentialStore::Status::NotFound);
+    QString error;
+    ASSERT_TRUE(store.Write(QStringLiteral("entry"), QStringLiteral("пароль-1"), &error))
+        << error.toStdString();
+    const auto read = store.Read(QStringLiteral("entry"));
+    EXPECT_EQ(read.status, platform::CredentialStore::Status::Ok);
+    EXPECT_EQ(read.secret, QStringLiteral("пароль-1"));
+    EXPECT_TRUE(store.Remove(QStringLiteral("entry")));
+    EXPECT_EQ(store.Read(QStringLiteral("entry")).status,
+              platform::CredentialStore::Status::NotFound);
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include "common/connection_settings.h"
+#include "common/u_config.h"
+#include "platform/errors.h"
+#include "platform/process.h"
+#include "platform/registry.h"
+#include "test_support.h"
+
+using namespace testing_support;
+using platform::Registry;
+
+namespace {
+
+class SettingsStore : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ClearSettings();
+        platform::SetProgramFolder(box.path(QStringLiteral("prog")));
+    }
+    void TearDown() override {
+        ClearSettings();
+        platform::SetProgramFolder(QString());
+    }
+    QStringList StoredNames() {
+        Registry reg;
+        reg.OpenKey(kSettingsKey, true);
+        return reg.ValueNames();
+    }
+    Sandbox box;
+};
+
+TEST_F(SettingsStore, FreshProfileGetsEveryDefault) {
+    LoadSettings();
+    const QStringList names = StoredNames();
+    EXPECT_EQ(names.size(), 36);
+    EXPECT_FALSE(names.contains(QStringLiteral("Limits_RD_Directory")));
+    for (const char* defaultOnly : {"DrawWithLoss", "Percent", "PanelRefreshInterval"}) {
+        EXPECT_TRUE(names.contains(QString::fromLatin1(defaultOnly))) << defaultOnly;
+    }
+    EXPECT_FALSE(AutoRefresh);
+    EXPECT_TRUE(ShowRD);
+    EXPECT_TRUE(ShowCorridor);
+    EXPECT_TRUE(ShowCorridorInLegend);
+    EXPECT_EQ(Dimention, 1);
+    EXPECT_EQ(RefreshTime, 3);
+    EXPECT_EQ(SlideShowTime, 10);
+    EXPECT_EQ(LimitColumnNumber, 1);
+    EXPECT_EQ(ColorFact, 0x008000);
+    EXPECT_EQ(ColorRD, 0xFF00FF);
+    EXPECT_EQ(ColorIncomplete, 0x8080FF);
+    const QString folder = platform::ProgramFolder();
+    EXPECT_TRUE(folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')));
+    EXPECT_EQ(LimitsDirectory, folder);
+    EXPECT_EQ(Limits_RD_Directory, folder);
+    EXPECT_EQ(TemperatureDirectory, folder);
+    {
+        Registry reg;
+        reg.OpenKey(kSettingsKey, false);
+        EXPECT_EQ(reg.ReadString(QStringLiteral("LimitsDirectory")), QString());
+    }
+    EXPECT_EQ(DbPath, QString());
+
+    SaveSettings();
+    Registry reg;
+    reg.OpenKey(kSettingsKey, false);
+    EXPECT_EQ(reg.ReadString(QStringLiteral("Limits_RD_Directory")), folder);
+    EXPECT_EQ(reg.ReadString(QStringLiteral("LimitsDirectory")), folder);
+    EXPECT_EQ(reg.ReadString(QStringLiteral("TemperatureDirectory")), folder);
+    EXPECT_EQ(reg.ValueNames().size(), 37);
+}
+
+TEST_F(SettingsStore, PartlyFilledProfileKeepsWhatIsThere) {
+    {
+        Registry reg;
+        reg.OpenKey(kSettingsKey, true);
+        reg.WriteInteger(QStringLiteral("Percent"), 7);  // default-only, changed by hand
+        reg.WriteBool(QStringLiteral("AutoRefresh"), true);
+        reg.WriteInteger(QStringLiteral("RefreshTime"), 15);
+        reg.WriteString(QStringLiteral("LimitsDirectory"), QStringLiteral("/data/plans/"));
+        reg.WriteInteger(QStringLiteral("ColorFact"), 0x123456);
+        Registry connection;
+        connection.OpenKey(conn::kKey, true);
+        connection.WriteString(conn::kDbPathKorvane, QStringLiteral("/data/ref.db"));
+    }
+    LoadSettings();
+    EXPECT_TRUE(AutoRefresh);
+    EXPECT_EQ(RefreshTime, 15);
+    EXPECT_EQ(ColorFact, 0x123456);
+    EXPECT_EQ(LimitsDirectory, QStringLiteral("/data/plans/"));
+    EXPECT_EQ(TemperatureDirectory, platform::ProgramFolder());
+    EXPECT_EQ(DbPath, QStringLiteral("/data/ref.db"));
+    Registry reg;
+    reg.OpenKey(kSettingsKey, false);
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("Percent")), 7);
+    EXPECT_EQ(reg.ValueNames().size(), 36);
+
+    // A value deleted by hand gets its default at the next start.
+    reg.DeleteValue(QStringLiteral("SlideShowTime"));
+    reg.CloseKey();
+    LoadSettings();
+    EXPECT_EQ(SlideShowTime, 10);
+}
+
+TEST_F(SettingsStore, ValueOfTheWrongKindRaisesTheRegistryError) {
+    {
+        Registry reg;
+        reg.OpenKey(kSettingsKey, true);
+        reg.WriteString(QStringLiteral("RefreshTime"), QStringLiteral("often"));
+    }
+    try {
+        LoadSettings();
+        FAIL() << "no error";
+    } catch (const platform::RegistryError& e) {
+        EXPECT_EQ(e.text(), QStringLiteral("Invalid data type for 'RefreshTime'"));
+    }
+}
+
+TEST_F(SettingsStore, SaveWritesTheVariablesButNotTheUnstoredOnes) {
+    LoadSettings();
+    SlideShow = true;
+    Dimention = 0;
+    WithBypass = true;
+    SaveSettings();
+    ClearSettings();
+    LoadSettings();
+    EXPECT_TRUE(SlideShow);
+    EXPECT_EQ(Dimention, 0);
+    EXPECT_FALSE(WithBypass);
+    EXPECT_FALSE(StoredNames().contains(QStringLiteral("WithBypass")));
+    EXPECT_FALSE(StoredNames().contains(QStringLiteral("DbPath")));
+}
+
+}  // namespace

@@ -1,0 +1,268 @@
+// Writes a demo folder for the monitors: the reference database, the metering
+// database (an SQLite file in the folder or a PostgreSQL database) and, on
+// request, the connection settings that point the monitors at both.
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+#include <algorithm>
+
+#include "common/connection_settings.h"
+#include "db/schema.h"
+#include "platform/compname.h"
+#include "platform/credentials.h"
+#include "platform/database.h"
+#include "platform/errors.h"
+#include "platform/registry.h"
+#include "tools/demo_data.h"
+
+namespace {
+
+const QString kMeteringConnection = QStringLiteral("demo_metering");
+const QString kReferenceConnection = QStringLiteral("demo_reference");
+
+struct Arguments {
+    QString dir;
+    QString metering;  // connect string; empty for DIR/metering.db
+    QString user;
+    QString password;
+    QString configDir;
+    int benchFeeders = 0;
+    demo::DemoOptions options;
+};
+
+QTextStream& Out() {
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream& Err() {
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+QDateTime ParseNow(const QString& text) {
+    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(text.mid(11), QStringLiteral("HH:mm"));
+    if (text.size() != 16 || !date.isValid() || !time.isValid()) {
+        throw platform::Error(
+            QStringLiteral("--now wants \"yyyy-MM-dd HH:mm\", not \"%1\"").arg(text));
+    }
+    return platform::WallClock(date, time);
+}
+
+int IntValue(const QCommandLineParser& parser, const QCommandLineOption& option, int byDefault) {
+    if (!parser.isSet(option)) {
+        return byDefault;
+    }
+    bool ok = false;
+    const int value = parser.value(option).toInt(&ok);
+    if (!ok) {
+        throw platform::Error(QStringLiteral("--%1 wants a number").arg(option.names().first()));
+    }
+    return value;
+}
+
+Arguments ParseArguments(const QCoreApplication& app) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Writes demo databases and connection settings for the monitors."));
+    parser.addHelpOption();
+    const QCommandLineOption dir(QStringLiteral("dir"), QStringLiteral("Demo folder."),
+                                 QStringLiteral("DIR"));
+    const QCommandLineOption metering(
+        QStringLiteral("metering"),
+        QStringLiteral("Metering database, postgresql://HOST:PORT/DB (default: DIR/metering.db)."),
+        QStringLiteral("CONNECT_STRING"));
+    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Metering user."),
+                                  QStringLiteral("U"));
+    const QCommandLineOption password(QStringLiteral("password"),
+                                      QStringLiteral("Metering password."), QStringLiteral("P"));
+    const QCommandLineOption config(
+        QStringLiteral("config"),
+        QStringLiteral("XDG config folder that gets the connection settings."),
+        QStringLiteral("XDG_CONFIG_DIR"));
+    const QCommandLineOption now(QStringLiteral("now"),
+                                 QStringLiteral("Moment the data end (default: the clock)."),
+                                 QStringLiteral("yyyy-MM-dd HH:mm"));
+    const QCommandLineOption days(QStringLiteral("days"), QStringLiteral("Days of data."),
+                                  QStringLiteral("N"));
+    const QCommandLineOption feeders(QStringLiteral("feeders"), QStringLiteral("Feeder count."),
+                                     QStringLiteral("N"));
+    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Random seed."),
+                                  QStringLiteral("N"));
+    const QCommandLineOption compName(
+        QStringLiteral("comp-name"),
+        QStringLiteral("Computer whose indicators are shown (default: this one)."),
+        QStringLiteral("NAME"));
+    const QCommandLineOption benchFeeders(
+        QStringLiteral("bench-feeders"),
+        QStringLiteral("Also a large indicator over N more feeders (complete days only)."),
+        QStringLiteral("N"));
+    parser.addOptions(
+        {dir, metering, user, password, config, now, days, feeders, seed, compName, benchFeeders});
+    parser.process(app);
+    if (!parser.isSet(dir)) {
+        throw platform::Error(QStringLiteral("--dir is required (see --help)"));
+    }
+    Arguments a;
+    a.dir = QDir(parser.value(dir)).absolutePath();
+    a.metering = parser.value(metering);
+    a.user = parser.value(user);
+    a.password = parser.value(password);
+    a.configDir = parser.value(config);
+    a.options.now = parser.isSet(now) ? ParseNow(parser.value(now)) : platform::WallClockNow();
+    a.options.days = IntValue(parser, days, a.options.days);
+    a.options.feederCount = IntValue(parser, feeders, a.options.feederCount);
+    a.options.seed =
+        static_cast<unsigned>(IntValue(parser, seed, static_cast<int>(a.options.seed)));
+    a.benchFeeders = IntValue(parser, benchFeeders, 0);
+    a.options.compName = parser.isSet(compName) ? parser.value(compName) : platform::ComputerName();
+    return a;
+}
+
+void RemoveOldFile(const QString& path) {
+    if (QFileInfo::exists(path) && !QFile::remove(path)) {
+        throw platform::Error(QStringLiteral("Cannot delete %1").arg(path));
+    }
+}
+
+// A new empty SQLite file (SQLite takes an empty file as an empty database).
+QString NewSqliteFile(const QString& path) {
+    RemoveOldFile(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw platform::Error(QStringLiteral("Cannot create %1: %2").arg(path, file.errorString()));
+    }
+    return QStringLiteral("sqlite:") + path;
+}
+
+struct Written {
+    demo::RowCounts metering;
+    demo::RowCounts reference;
+    int benchIndicator = 0;
+};
+
+// The bench indicator covers the complete days of the demo range.
+int AddBenchIndicator(const Arguments& a) {
+    demo::BenchIndicatorOptions bench;
+    bench.feederCount = a.benchFeeders;
+    bench.lastDay = a.options.now.date().addDays(-1);
+    bench.firstDay = bench.lastDay.addDays(1 - std::max(1, a.options.days - 1));
+    bench.compName = a.options.compName;
+    bench.seed = a.options.seed;
+    return demo::AddBenchIndicator(kReferenceConnection, kMeteringConnection, bench);
+}
+
+Written FillDatabases(const Arguments& a, const QString& connectString,
+                      const QString& referencePath) {
+    platform::MeteringSession session(kMeteringConnection);
+    session.LogonDatabase = connectString;
+    session.LogonUsername = a.user;
+    session.LogonPassword = a.password;
+    session.LogOn();
+    Written written;
+    written.metering = demo::FillMetering(kMeteringConnection, a.options);
+    RemoveOldFile(referencePath);
+    schema::CreateReferenceFile(referencePath);
+    platform::ReferenceConnection reference(kReferenceConnection);
+    reference.DatabasePath = referencePath;
+    reference.Open();
+    written.reference = demo::FillReference(kReferenceConnection, a.options);
+    if (a.benchFeeders > 0) {
+        written.benchIndicator = AddBenchIndicator(a);
+    }
+    return written;
+}
+
+QString WriteConnectionSettings(const Arguments& a, const QString& alias,
+                                const QString& referencePath) {
+    const QString root = QDir(a.configDir).absolutePath();
+    if (!QDir().mkpath(root)) {
+        throw platform::Error(QStringLiteral("Cannot create %1").arg(root));
+    }
+    platform::Registry::SetRootFolder(platform::Registry::Root::CurrentUser, root);
+    platform::Registry reg;
+    reg.OpenKey(conn::kKey, true);
+    reg.WriteBool(conn::kAutoConnectVemta, true);
+    reg.WriteString(conn::kUsernameVemta, a.user);
+    reg.WriteString(conn::kAliasVemta, alias);
+    reg.WriteString(conn::kDbPathKorvane, referencePath);
+    // A password left in the key by an old version would win over the store.
+    if (reg.ValueExists(conn::kPasswordVemta)) {
+        reg.DeleteValue(conn::kPasswordVemta);
+    }
+    return root;
+}
+
+void StorePassword(const QString& password) {
+    platform::CredentialStore::SetTimeoutMs(5000);
+    QString error;
+    if (!conn::WriteMeteringPassword(password, &error)) {
+        Err() << "Warning: the metering password could not be stored in the credential store ("
+              << error << "); the monitor will not log on by itself." << Qt::endl;
+    }
+}
+
+void PrintCounts(const QString& title, const QString& where, const demo::RowCounts& counts) {
+    Out() << "  " << title << ": " << where << "\n   ";
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        Out() << " " << it.key() << " " << it.value();
+    }
+    Out() << "\n";
+}
+
+void Run(const Arguments& a) {
+    QElapsedTimer timer;
+    timer.start();
+    if (!QDir().mkpath(a.dir)) {
+        throw platform::Error(QStringLiteral("Cannot create %1").arg(a.dir));
+    }
+    if (a.options.compName.isEmpty()) {
+        Err() << "Warning: the computer name is unknown; the indicators get an empty one."
+              << Qt::endl;
+    }
+    const QString connectString =
+        a.metering.isEmpty() ? NewSqliteFile(QDir(a.dir).filePath(QStringLiteral("metering.db")))
+                             : a.metering;
+    const QString referencePath = QDir(a.dir).filePath(QStringLiteral("reference.db"));
+    const Written written = FillDatabases(a, connectString, referencePath);
+    QString settings;
+    if (!a.configDir.isEmpty()) {
+        settings = WriteConnectionSettings(a, connectString, referencePath);
+        if (!a.password.isEmpty()) {
+            StorePassword(a.password);
+        }
+    }
+    Out() << "Demo data up to " << platform::DbDateTimeText(a.options.now) << ", " << a.options.days
+          << " days, computer \"" << a.options.compName << "\", written in " << timer.elapsed()
+          << " ms\n";
+    PrintCounts(QStringLiteral("metering"), connectString, written.metering);
+    PrintCounts(QStringLiteral("reference"), referencePath, written.reference);
+    if (written.benchIndicator > 0) {
+        Out() << "  bench indicator " << written.benchIndicator << " over " << a.benchFeeders
+              << " feeders\n";
+    }
+    if (!settings.isEmpty()) {
+        Out() << "  settings below " << settings << "\n";
+    }
+    Out().flush();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("make_demo_data"));
+    try {
+        Run(ParseArguments(app));
+        return 0;
+    } catch (const std::exception& e) {
+        Err() << "make_demo_data: " << platform::ErrorText(e) << Qt::endl;
+        return 1;
+    }
+}
