@@ -174,39 +174,39 @@ double TemperatureAt(unsigned seed, const QDate& day, double wallMinute) {
 
 enum class LoadKind { Residential, Industrial, Commercial };
 
-struct KindTraits {
-    // Share of the peak load at each full hour of a working day, 0..24.
-    std::array<double, 25> shape;
-    double weekendFactor;
-    // Growth of the load per degree below 12 °C (electric heating).
-    double heating;
+// A rise of the load around an hour of the day.
+struct Bump {
+    double hour;
+    double width;   // hours
+    double height;  // share of the peak load
 };
 
+struct KindTraits {
+    double base;  // night share of the peak load
+    std::array<Bump, 3> bumps;
+    double weekendFactor;
+    double heating;  // growth of the load per degree below 12 °C
+};
+
+// In the order of LoadKind.
+constexpr std::array<KindTraits, 3> kKindTraits = {{
+    {0.44, {{{8.0, 1.3, 0.34}, {13.5, 4.5, 0.22}, {20.0, 2.2, 0.55}}}, 1.06, 0.012},
+    {0.48, {{{12.5, 5.0, 0.55}, {12.5, 0.6, -0.12}, {0.0, 1.0, 0.0}}}, 0.55, 0.004},
+    {0.29, {{{14.5, 5.0, 0.68}, {0.0, 1.0, 0.0}, {0.0, 1.0, 0.0}}}, 0.75, 0.008},
+}};
+
 const KindTraits& TraitsOf(LoadKind kind) {
-    static const KindTraits residential{
-        {0.55, 0.50, 0.47, 0.46, 0.46, 0.50, 0.62, 0.78, 0.80, 0.74, 0.70, 0.69, 0.70,
-         0.68, 0.67, 0.69, 0.74, 0.84, 0.95, 1.00, 0.98, 0.90, 0.77, 0.64, 0.55},
-        1.06,
-        0.012};
-    static const KindTraits industrial{
-        {0.50, 0.48, 0.47, 0.47, 0.48, 0.52, 0.65, 0.85, 0.97, 1.00, 1.00, 0.98, 0.86,
-         0.95, 0.99, 0.97, 0.92, 0.78, 0.66, 0.60, 0.57, 0.55, 0.53, 0.51, 0.50},
-        0.55,
-        0.004};
-    static const KindTraits commercial{
-        {0.32, 0.30, 0.29, 0.29, 0.30, 0.33, 0.40, 0.55, 0.75, 0.90, 0.95, 0.97, 0.96,
-         0.96, 0.95, 0.94, 0.93, 0.92, 0.88, 0.78, 0.62, 0.48, 0.40, 0.35, 0.32},
-        0.75,
-        0.008};
-    switch (kind) {
-        case LoadKind::Industrial:
-            return industrial;
-        case LoadKind::Commercial:
-            return commercial;
-        case LoadKind::Residential:
-            break;
+    return kKindTraits[static_cast<std::size_t>(kind)];
+}
+
+// Share of the peak load at `hour` (0..24) of a working day.
+double DailyShare(const KindTraits& traits, double hour) {
+    double share = traits.base;
+    for (const Bump& b : traits.bumps) {
+        const double distance = std::min(std::abs(hour - b.hour), 24.0 - std::abs(hour - b.hour));
+        share += b.height * std::exp(-(distance / b.width) * (distance / b.width));
     }
-    return residential;
+    return share;
 }
 
 LoadKind NextKind(LoadKind kind) {
@@ -239,10 +239,7 @@ std::int64_t SeriesKey(const Series& s) {
 // Load without meter noise, kW.
 double ExpectedKw(const Series& s, unsigned seed, const QDate& day, double wallMinute) {
     const KindTraits& traits = TraitsOf(s.kind);
-    const double hour = wallMinute / 60.0;
-    const int whole = std::clamp(static_cast<int>(hour), 0, 23);
-    const double share =
-        traits.shape[whole] + (traits.shape[whole + 1] - traits.shape[whole]) * (hour - whole);
+    const double share = DailyShare(traits, wallMinute / 60.0);
     const bool weekend = day.dayOfWeek() >= Qt::Saturday;
     const double cold = std::max(0.0, 12.0 - TemperatureAt(seed, day, wallMinute));
     return s.peakKw * share * (weekend ? traits.weekendFactor : 1.0) *

@@ -55,73 +55,79 @@ QDateTime ParseNow(const QString& text) {
     return platform::WallClock(date, time);
 }
 
-int IntValue(const QCommandLineParser& parser, const QCommandLineOption& option, int byDefault) {
-    if (!parser.isSet(option)) {
-        return byDefault;
+struct OptionText {
+    const char* name;
+    const char* valueName;
+    const char* description;
+};
+
+constexpr OptionText kOptions[] = {
+    {"dir", "DIR", "Demo folder."},
+    {"metering", "CONNECT_STRING",
+     "Metering database, postgresql://HOST:PORT/DB (default: DIR/metering.db)."},
+    {"user", "U", "Metering user."},
+    {"password", "P", "Metering password (kept in the credential store only)."},
+    {"config", "XDG_CONFIG_DIR", "XDG config folder that gets the connection settings."},
+    {"now", "yyyy-MM-dd HH:mm", "Moment the data end (default: the clock)."},
+    {"days", "N", "Days of data (default 45)."},
+    {"feeders", "N", "Feeder count (default 36)."},
+    {"seed", "N", "Random seed."},
+    {"comp-name", "NAME", "Computer whose indicators are shown (default: this one)."},
+    {"bench-feeders", "N", "Also a large indicator over N more feeders (complete days only)."},
+};
+
+// Values of the command line, by option name.
+class Options {
+  public:
+    explicit Options(const QCoreApplication& app) {
+        parser_.setApplicationDescription(
+            QStringLiteral("Writes demo databases and connection settings for the monitors."));
+        parser_.addHelpOption();
+        for (const OptionText& o : kOptions) {
+            parser_.addOption(QCommandLineOption(QString::fromLatin1(o.name),
+                                                 QString::fromUtf8(o.description),
+                                                 QString::fromLatin1(o.valueName)));
+        }
+        parser_.process(app);
     }
-    bool ok = false;
-    const int value = parser.value(option).toInt(&ok);
-    if (!ok) {
-        throw platform::Error(QStringLiteral("--%1 wants a number").arg(option.names().first()));
+
+    bool IsSet(const char* name) const { return parser_.isSet(QString::fromLatin1(name)); }
+    QString Text(const char* name) const { return parser_.value(QString::fromLatin1(name)); }
+
+    int Number(const char* name, int byDefault) const {
+        if (!IsSet(name)) {
+            return byDefault;
+        }
+        bool ok = false;
+        const int value = Text(name).toInt(&ok);
+        if (!ok) {
+            throw platform::Error(QStringLiteral("--%1 wants a number").arg(QLatin1String(name)));
+        }
+        return value;
     }
-    return value;
-}
+
+  private:
+    QCommandLineParser parser_;
+};
 
 Arguments ParseArguments(const QCoreApplication& app) {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Writes demo databases and connection settings for the monitors."));
-    parser.addHelpOption();
-    const QCommandLineOption dir(QStringLiteral("dir"), QStringLiteral("Demo folder."),
-                                 QStringLiteral("DIR"));
-    const QCommandLineOption metering(
-        QStringLiteral("metering"),
-        QStringLiteral("Metering database, postgresql://HOST:PORT/DB (default: DIR/metering.db)."),
-        QStringLiteral("CONNECT_STRING"));
-    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Metering user."),
-                                  QStringLiteral("U"));
-    const QCommandLineOption password(QStringLiteral("password"),
-                                      QStringLiteral("Metering password."), QStringLiteral("P"));
-    const QCommandLineOption config(
-        QStringLiteral("config"),
-        QStringLiteral("XDG config folder that gets the connection settings."),
-        QStringLiteral("XDG_CONFIG_DIR"));
-    const QCommandLineOption now(QStringLiteral("now"),
-                                 QStringLiteral("Moment the data end (default: the clock)."),
-                                 QStringLiteral("yyyy-MM-dd HH:mm"));
-    const QCommandLineOption days(QStringLiteral("days"), QStringLiteral("Days of data."),
-                                  QStringLiteral("N"));
-    const QCommandLineOption feeders(QStringLiteral("feeders"), QStringLiteral("Feeder count."),
-                                     QStringLiteral("N"));
-    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Random seed."),
-                                  QStringLiteral("N"));
-    const QCommandLineOption compName(
-        QStringLiteral("comp-name"),
-        QStringLiteral("Computer whose indicators are shown (default: this one)."),
-        QStringLiteral("NAME"));
-    const QCommandLineOption benchFeeders(
-        QStringLiteral("bench-feeders"),
-        QStringLiteral("Also a large indicator over N more feeders (complete days only)."),
-        QStringLiteral("N"));
-    parser.addOptions(
-        {dir, metering, user, password, config, now, days, feeders, seed, compName, benchFeeders});
-    parser.process(app);
-    if (!parser.isSet(dir)) {
+    const Options options(app);
+    if (!options.IsSet("dir")) {
         throw platform::Error(QStringLiteral("--dir is required (see --help)"));
     }
     Arguments a;
-    a.dir = QDir(parser.value(dir)).absolutePath();
-    a.metering = parser.value(metering);
-    a.user = parser.value(user);
-    a.password = parser.value(password);
-    a.configDir = parser.value(config);
-    a.options.now = parser.isSet(now) ? ParseNow(parser.value(now)) : platform::WallClockNow();
-    a.options.days = IntValue(parser, days, a.options.days);
-    a.options.feederCount = IntValue(parser, feeders, a.options.feederCount);
-    a.options.seed =
-        static_cast<unsigned>(IntValue(parser, seed, static_cast<int>(a.options.seed)));
-    a.benchFeeders = IntValue(parser, benchFeeders, 0);
-    a.options.compName = parser.isSet(compName) ? parser.value(compName) : platform::ComputerName();
+    a.dir = QDir(options.Text("dir")).absolutePath();
+    a.metering = options.Text("metering");
+    a.user = options.Text("user");
+    a.password = options.Text("password");
+    a.configDir = options.Text("config");
+    a.benchFeeders = options.Number("bench-feeders", 0);
+    demo::DemoOptions& o = a.options;
+    o.now = options.IsSet("now") ? ParseNow(options.Text("now")) : platform::WallClockNow();
+    o.days = options.Number("days", o.days);
+    o.feederCount = options.Number("feeders", o.feederCount);
+    o.seed = static_cast<unsigned>(options.Number("seed", static_cast<int>(o.seed)));
+    o.compName = options.IsSet("comp-name") ? options.Text("comp-name") : platform::ComputerName();
     return a;
 }
 

@@ -1,0 +1,542 @@
+#include "chart.h"
+
+#include <QFontMetricsF>
+#include <QLocale>
+#include <QPainter>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "errors.h"
+
+namespace platform {
+
+namespace {
+
+QString DefaultMarkText(double value) {
+    return QString::number(value);
+}
+
+QColor DefaultSeriesColor(int index) {
+    static const std::array<QColor, 8> palette = {
+        QColor(Qt::red),      QColor(Qt::darkGreen), QColor(Qt::blue),     QColor(Qt::magenta),
+        QColor(Qt::darkCyan), QColor(Qt::darkRed),   QColor(Qt::darkBlue), QColor(Qt::darkYellow)};
+    return palette[static_cast<size_t>(index) % palette.size()];
+}
+
+void CheckIndex(int index, int count, const char* what) {
+    if (index < 0 || index >= count) {
+        throw Error(QStringLiteral("Chart: %1 index %2 is outside 0..%3")
+                        .arg(QLatin1String(what))
+                        .arg(index)
+                        .arg(count - 1));
+    }
+}
+
+// A range that a scale can divide by: an empty one is widened around its value.
+ValueRange NonEmpty(ValueRange range) {
+    if (!(range.maximum > range.minimum)) {
+        const double middle = range.minimum;
+        return {middle - 1.0, middle + 1.0};
+    }
+    return range;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- series
+
+ChartSeries::ChartSeries(const QColor& color) : color_(color), markFormatter_(DefaultMarkText) {}
+
+void ChartSeries::AddPoint(double value, const QString& label, const QColor& color) {
+    points_.push_back({value, label, color});
+}
+
+void ChartSeries::AddNull(const QString& label, const QColor& color) {
+    points_.push_back({std::nullopt, label, color});
+}
+
+const ChartPoint& ChartSeries::Point(int index) const {
+    CheckIndex(index, PointCount(), "point");
+    return points_[static_cast<size_t>(index)];
+}
+
+QColor ChartSeries::SegmentColor(int index) const {
+    const QColor& own = Point(index).color;
+    return colorEachPoint_ && own.isValid() ? own : color_;
+}
+
+void ChartSeries::SetMarkFormatter(MarkFormatter formatter) {
+    markFormatter_ = formatter ? std::move(formatter) : MarkFormatter(DefaultMarkText);
+}
+
+// ---------------------------------------------------------------- axis
+
+void ValueAxis::SetMinimum(double minimum) {
+    if (minimum > range_.maximum) {
+        throw Error(QStringLiteral("Минимум оси (%1) не может быть больше её максимума (%2)")
+                        .arg(minimum)
+                        .arg(range_.maximum));
+    }
+    range_.minimum = minimum;
+}
+
+void ValueAxis::SetMaximum(double maximum) {
+    if (maximum < range_.minimum) {
+        throw Error(QStringLiteral("Максимум оси (%1) не может быть меньше её минимума (%2)")
+                        .arg(maximum)
+                        .arg(range_.minimum));
+    }
+    range_.maximum = maximum;
+}
+
+void ValueAxis::SetRange(double minimum, double maximum) {
+    if (minimum > maximum) {
+        throw Error(QStringLiteral("Минимум оси (%1) не может быть больше её максимума (%2)")
+                        .arg(minimum)
+                        .arg(maximum));
+    }
+    range_ = {minimum, maximum};
+}
+
+// ---------------------------------------------------------------- model
+
+int ChartModel::AddSeries() {
+    series_.emplace_back(DefaultSeriesColor(SeriesCount()));
+    return SeriesCount() - 1;
+}
+
+ChartSeries& ChartModel::Series(int index) {
+    CheckIndex(index, SeriesCount(), "series");
+    return series_[static_cast<size_t>(index)];
+}
+
+const ChartSeries& ChartModel::Series(int index) const {
+    CheckIndex(index, SeriesCount(), "series");
+    return series_[static_cast<size_t>(index)];
+}
+
+std::vector<int> ChartModel::LegendSeries() const {
+    std::vector<int> shown;
+    for (int i = 0; i < SeriesCount(); ++i) {
+        if (series_[static_cast<size_t>(i)].ShownInLegend()) {
+            shown.push_back(i);
+        }
+    }
+    return shown;
+}
+
+int ChartModel::SlotCount() const {
+    int count = 0;
+    for (const ChartSeries& series : series_) {
+        count = std::max(count, series.PointCount());
+    }
+    return count;
+}
+
+QString ChartModel::Label(int index) const {
+    for (const ChartSeries& series : series_) {
+        if (index < series.PointCount() && !series.Point(index).label.isEmpty()) {
+            return series.Point(index).label;
+        }
+    }
+    return QString();
+}
+
+ValueRange ChartModel::ShownRange() const {
+    if (!leftAxis_.Automatic()) {
+        return {leftAxis_.Minimum(), leftAxis_.Maximum()};
+    }
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    for (const ChartSeries& series : series_) {
+        for (int i = 0; i < series.PointCount(); ++i) {
+            if (const auto& value = series.Point(i).value) {
+                low = std::min(low, *value);
+                high = std::max(high, *value);
+            }
+        }
+    }
+    if (low > high) {
+        return {0.0, 1.0};
+    }
+    return {low, high};
+}
+
+// ---------------------------------------------------------------- geometry
+
+ChartScale::ChartScale(const QRectF& plot, int slotCount, ValueRange range, int minimumOffset,
+                       int maximumOffset)
+    : plot_(plot),
+      slotWidth_(plot.width() / std::max(1, slotCount)),
+      range_(NonEmpty(range)),
+      valueBottom_(plot.bottom() - minimumOffset) {
+    const double usableHeight = std::max(1.0, plot.height() - minimumOffset - maximumOffset);
+    pixelsPerValue_ = usableHeight / (range_.maximum - range_.minimum);
+}
+
+double ChartScale::X(int index) const {
+    return plot_.left() + (index + 0.5) * slotWidth_;
+}
+
+double ChartScale::Y(double value) const {
+    return valueBottom_ - (value - range_.minimum) * pixelsPerValue_;
+}
+
+namespace {
+
+void AppendSegment(QPolygonF& line, const QPointF& from, const QPointF& to,
+                   const ChartSeries& series) {
+    if (series.Stairs()) {
+        line << (series.InvertedStairs() ? QPointF(from.x(), to.y()) : QPointF(to.x(), from.y()));
+    }
+    line << to;
+}
+
+}  // namespace
+
+std::vector<ChartStroke> SeriesStrokes(const ChartSeries& series, const ChartScale& scale) {
+    std::vector<ChartStroke> strokes;
+    int lastStrokeEnd = -1;
+    for (int i = 1; i < series.PointCount(); ++i) {
+        const ChartPoint& from = series.Point(i - 1);
+        const ChartPoint& to = series.Point(i);
+        if (from.IsNull() || to.IsNull()) {
+            continue;
+        }
+        const QColor color = series.SegmentColor(i);
+        const QPointF start(scale.X(i - 1), scale.Y(*from.value));
+        if (lastStrokeEnd != i - 1 || strokes.back().color != color) {
+            strokes.push_back({QPolygonF{start}, color});
+        }
+        AppendSegment(strokes.back().points, start, QPointF(scale.X(i), scale.Y(*to.value)),
+                      series);
+        lastStrokeEnd = i;
+    }
+    return strokes;
+}
+
+AxisTicks ChooseAxisTicks(ValueRange range, int maxCount) {
+    range = NonEmpty(range);
+    const double rough = (range.maximum - range.minimum) / std::max(1, maxCount);
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    AxisTicks ticks;
+    for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
+        ticks.step = factor * power;
+        if (ticks.step >= rough * (1 - 1e-9)) {
+            break;
+        }
+    }
+    const double tolerance = ticks.step * 1e-9;
+    for (double k = std::ceil((range.minimum - tolerance) / ticks.step);
+         k * ticks.step <= range.maximum + tolerance; ++k) {
+        ticks.values.push_back(k == 0 ? 0.0 : k * ticks.step);
+    }
+    return ticks;
+}
+
+QString AxisTicks::Text(double value) const {
+    const int decimals = std::clamp(static_cast<int>(-std::floor(std::log10(step) + 1e-9)), 0, 10);
+    return QLocale().toString(value, 'f', decimals);
+}
+
+std::vector<int> FittingLabelIndices(const ChartModel& model, const ChartScale& scale,
+                                     double labelThickness) {
+    std::vector<int> indices;
+    double lastX = -std::numeric_limits<double>::infinity();
+    const int slotCount = model.SlotCount();
+    for (int i = 0; i < slotCount; ++i) {
+        const double x = scale.X(i);
+        if (x - lastX >= labelThickness && !model.Label(i).isEmpty()) {
+            indices.push_back(i);
+            lastX = x;
+        }
+    }
+    return indices;
+}
+
+namespace {
+
+constexpr double kLegendSymbolGap = 6;
+constexpr double kLegendItemGap = 16;
+
+struct LegendRow {
+    std::vector<int> series;
+    std::vector<double> widths;
+    double width = 0;
+};
+
+double LegendItemWidth(const ChartSeries& series, const QFontMetricsF& metrics) {
+    return kLegendSymbolWidth + kLegendSymbolGap + metrics.horizontalAdvance(series.Title());
+}
+
+std::vector<LegendRow> LegendRows(const ChartModel& model, const QFontMetricsF& metrics,
+                                  double maxWidth) {
+    std::vector<LegendRow> rows;
+    for (const int index : model.LegendSeries()) {
+        const double width = LegendItemWidth(model.Series(index), metrics);
+        if (rows.empty() || rows.back().width + kLegendItemGap + width > maxWidth) {
+            rows.emplace_back();
+        }
+        LegendRow& row = rows.back();
+        row.width += (row.series.empty() ? 0 : kLegendItemGap) + width;
+        row.series.push_back(index);
+        row.widths.push_back(width);
+    }
+    return rows;
+}
+
+std::vector<LegendItem> PlaceLegend(const std::vector<LegendRow>& rows,
+                                    const QFontMetricsF& metrics, const QRectF& area, double top) {
+    std::vector<LegendItem> items;
+    const double rowHeight = metrics.lineSpacing();
+    for (const LegendRow& row : rows) {
+        double x = area.center().x() - row.width / 2;
+        for (size_t i = 0; i < row.series.size(); ++i) {
+            const QPointF symbolStart(x, top + rowHeight / 2);
+            const double textLeft = x + kLegendSymbolWidth + kLegendSymbolGap;
+            const double textWidth = row.widths[i] - kLegendSymbolWidth - kLegendSymbolGap;
+            items.push_back(
+                {row.series[i], symbolStart, QRectF(textLeft, top, textWidth, rowHeight)});
+            x += row.widths[i] + kLegendItemGap;
+        }
+        top += rowHeight;
+    }
+    return items;
+}
+
+double TitleHeight(const ChartModel& model, const QFontMetricsF& metrics) {
+    if (!model.TitleVisible() || model.Title().isEmpty()) {
+        return 0;
+    }
+    return model.Title().size() * metrics.lineSpacing();
+}
+
+double WidestTickText(const AxisTicks& ticks, const QFontMetricsF& metrics) {
+    double widest = 0;
+    for (const double value : ticks.values) {
+        widest = std::max(widest, metrics.horizontalAdvance(ticks.Text(value)));
+    }
+    return widest;
+}
+
+double WidestLabel(const ChartModel& model, const std::vector<int>& indices,
+                   const QFontMetricsF& metrics) {
+    double widest = 0;
+    for (const int index : indices) {
+        widest = std::max(widest, metrics.horizontalAdvance(model.Label(index)));
+    }
+    return widest;
+}
+
+// Ticks at least two and a half text lines apart.
+int TickCountFor(double height, const QFontMetricsF& metrics) {
+    return std::max(2, static_cast<int>(height / (2.5 * metrics.lineSpacing())));
+}
+
+QFontMetricsF MetricsOn(const QFont& font, const QPaintDevice* device) {
+    return device ? QFontMetricsF(font, device) : QFontMetricsF(font);
+}
+
+QFont TitleFont(const QFont& font) {
+    QFont bold(font);
+    bold.setBold(true);
+    return bold;
+}
+
+}  // namespace
+
+ChartGeometry::ChartGeometry(const ChartModel& model, const QRectF& area, const QFont& font,
+                             const QPaintDevice* device) {
+    const QFontMetricsF metrics = MetricsOn(font, device);
+    const double margin = metrics.height() / 2;
+
+    const double titleHeight = TitleHeight(model, MetricsOn(TitleFont(font), device));
+    title_ = QRectF(area.left(), area.top() + margin, area.width(), titleHeight);
+    const double top = title_.bottom() + (titleHeight > 0 ? margin : 0);
+
+    const auto rows = LegendRows(model, metrics, area.width() - 2 * margin);
+    const double legendHeight = static_cast<double>(rows.size()) * metrics.lineSpacing();
+    const double legendTop = area.bottom() - margin - legendHeight;
+    legend_ = PlaceLegend(rows, metrics, area, legendTop);
+    const double bottom = legendTop - (legendHeight > 0 ? margin : 0);
+
+    const ValueRange range = model.ShownRange();
+    ticks_ = ChooseAxisTicks(range, TickCountFor(bottom - top, metrics));
+    const double axisTitleWidth =
+        model.LeftAxis().Title().isEmpty() ? 0 : metrics.lineSpacing() + margin / 2;
+    const double left =
+        area.left() + margin + axisTitleWidth + WidestTickText(ticks_, metrics) + margin / 2;
+    const double right = std::max(left + 1, area.right() - margin);
+
+    const int slotCount = model.SlotCount();
+    const ChartScale across(QRectF(left, top, right - left, 1), slotCount, range);
+    labelIndices_ = FittingLabelIndices(model, across, metrics.height() + 2);
+    const double labelBand =
+        labelIndices_.empty() ? 0 : WidestLabel(model, labelIndices_, metrics) + margin / 2;
+
+    plot_ = QRectF(QPointF(left, top), QPointF(right, std::max(top + 1, bottom - labelBand)));
+    scale_ = ChartScale(plot_, slotCount, range, model.LeftAxis().MinimumOffset(),
+                        model.LeftAxis().MaximumOffset());
+    axisTitle_ = QRectF(area.left() + margin, plot_.top(), axisTitleWidth, plot_.height());
+}
+
+// ---------------------------------------------------------------- painting
+
+namespace {
+
+void PaintTitle(QPainter& painter, const ChartModel& model, const ChartGeometry& geometry) {
+    if (geometry.TitleRect().height() <= 0) {
+        return;
+    }
+    painter.save();
+    painter.setFont(TitleFont(painter.font()));
+    painter.setPen(Qt::black);
+    painter.drawText(geometry.TitleRect(), Qt::AlignHCenter | Qt::AlignTop,
+                     model.Title().join(QLatin1Char('\n')));
+    painter.restore();
+}
+
+// Draws `text` turned a quarter to the left, as if rotated around `anchor`
+// inside `box` (given in the turned coordinates).
+void PaintTurnedText(QPainter& painter, const QPointF& anchor, const QRectF& box, int flags,
+                     const QString& text) {
+    painter.save();
+    painter.translate(anchor);
+    painter.rotate(-90);
+    painter.drawText(box, flags, text);
+    painter.restore();
+}
+
+void PaintValueAxis(QPainter& painter, const ChartModel& model, const ChartGeometry& geometry) {
+    const QRectF& plot = geometry.Plot();
+    const QFontMetricsF metrics(painter.font(), painter.device());
+    const AxisTicks& ticks = geometry.Ticks();
+    painter.fillRect(plot, Qt::white);
+    for (const double value : ticks.values) {
+        const double y = geometry.Scale().Y(value);
+        if (y < plot.top() || y > plot.bottom()) {
+            continue;
+        }
+        painter.setPen(QPen(QColor(200, 200, 200), 0, Qt::DotLine));
+        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+        painter.setPen(Qt::black);
+        const QRectF textBox(plot.left() - 1000 - metrics.height() / 4, y - metrics.height() / 2,
+                             1000, metrics.height());
+        painter.drawText(textBox, Qt::AlignRight | Qt::AlignVCenter, ticks.Text(value));
+    }
+    painter.setPen(QPen(Qt::black, 0));
+    painter.drawRect(plot);
+    const QRectF& titleRect = geometry.AxisTitleRect();
+    if (titleRect.width() > 0) {
+        const QRectF box(-titleRect.height() / 2, -titleRect.width() / 2, titleRect.height(),
+                         titleRect.width());
+        PaintTurnedText(painter, titleRect.center(), box, Qt::AlignCenter,
+                        model.LeftAxis().Title());
+    }
+}
+
+QPen SeriesPen(const ChartSeries& series, const QColor& color) {
+    QPen pen(color, series.LineWidth(), series.PenStyle());
+    pen.setJoinStyle(Qt::RoundJoin);
+    pen.setCapStyle(Qt::FlatCap);
+    return pen;
+}
+
+// Marks are not clipped to the plot, so that those of the first and last
+// points stay whole; a point outside the value range gets none.
+void PaintMarks(QPainter& painter, const ChartSeries& series, const ChartGeometry& geometry) {
+    const ChartScale& scale = geometry.Scale();
+    const double height = QFontMetricsF(painter.font(), painter.device()).height();
+    painter.setPen(Qt::black);
+    for (int i = 0; i < series.PointCount(); ++i) {
+        const auto& value = series.Point(i).value;
+        const double y = value ? scale.Y(*value) : 0;
+        if (!value || y < geometry.Plot().top() || y > geometry.Plot().bottom()) {
+            continue;
+        }
+        const double bottom = y - series.LineWidth() - 2;
+        const QRectF box(scale.X(i) - 500, bottom - height, 1000, height);
+        painter.drawText(box, Qt::AlignHCenter | Qt::AlignBottom, series.MarkText(*value));
+    }
+}
+
+void PaintSeries(QPainter& painter, const ChartModel& model, const ChartGeometry& geometry) {
+    painter.save();
+    painter.setClipRect(geometry.Plot());
+    for (int s = 0; s < model.SeriesCount(); ++s) {
+        const ChartSeries& series = model.Series(s);
+        for (const ChartStroke& stroke : SeriesStrokes(series, geometry.Scale())) {
+            painter.setPen(SeriesPen(series, stroke.color));
+            painter.drawPolyline(stroke.points);
+        }
+    }
+    painter.restore();
+    for (int s = 0; s < model.SeriesCount(); ++s) {
+        if (model.Series(s).MarksVisible()) {
+            PaintMarks(painter, model.Series(s), geometry);
+        }
+    }
+}
+
+void PaintLabels(QPainter& painter, const ChartModel& model, const ChartGeometry& geometry) {
+    const double height = QFontMetricsF(painter.font(), painter.device()).height();
+    const double gap = height / 4;
+    painter.setPen(Qt::black);
+    for (const int index : geometry.LabelIndices()) {
+        const QPointF anchor(geometry.Scale().X(index), geometry.Plot().bottom() + gap);
+        const QRectF box(-1000, -height / 2, 1000, height);
+        PaintTurnedText(painter, anchor, box, Qt::AlignRight | Qt::AlignVCenter,
+                        model.Label(index));
+    }
+}
+
+void PaintLegend(QPainter& painter, const ChartModel& model, const ChartGeometry& geometry) {
+    for (const LegendItem& item : geometry.Legend()) {
+        const ChartSeries& series = model.Series(item.series);
+        painter.setPen(SeriesPen(series, series.Color()));
+        painter.drawLine(item.symbolStart, item.symbolStart + QPointF(kLegendSymbolWidth, 0));
+        painter.setPen(Qt::black);
+        painter.drawText(item.textRect, Qt::AlignLeft | Qt::AlignVCenter, series.Title());
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- widget
+
+Chart::Chart(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+ChartModel& Chart::Model() {
+    update();
+    return model_;
+}
+
+ChartGeometry Chart::Geometry(const QRect& area, const QPaintDevice* device) const {
+    return ChartGeometry(model_, QRectF(area), font(), device);
+}
+
+void Chart::Paint(QPainter& painter, const QRect& area) const {
+    painter.save();
+    painter.setFont(font());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.fillRect(area, Qt::white);
+    const ChartGeometry geometry = Geometry(area, painter.device());
+    PaintTitle(painter, model_, geometry);
+    PaintValueAxis(painter, model_, geometry);
+    PaintSeries(painter, model_, geometry);
+    PaintLabels(painter, model_, geometry);
+    PaintLegend(painter, model_, geometry);
+    painter.restore();
+}
+
+void Chart::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    Paint(painter, rect());
+}
+
+}  // namespace platform

@@ -1,0 +1,190 @@
+#include "string_grid.h"
+
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+
+namespace platform {
+
+StringGrid::StringGrid(QWidget* parent)
+    : QWidget(parent), scrollBar_(new QScrollBar(Qt::Horizontal, this)) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    colWidths_.assign(static_cast<size_t>(colCount_), defaultColWidth_);
+    cells_.resize(static_cast<size_t>(colCount_ * rowCount_));
+    connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int value) {
+        if (leftCol_ != value) {
+            leftCol_ = value;
+            update();
+        }
+    });
+    UpdateScrollBar();
+}
+
+void StringGrid::SetColCount(int count) {
+    count = std::max(count, 1);
+    if (count == colCount_) {
+        return;
+    }
+    std::vector<QString> cells(static_cast<size_t>(count * rowCount_));
+    for (int r = 0; r < rowCount_; ++r) {
+        for (int c = 0; c < std::min(count, colCount_); ++c) {
+            cells[static_cast<size_t>(r * count + c)] =
+                cells_[static_cast<size_t>(r * colCount_ + c)];
+        }
+    }
+    cells_ = std::move(cells);
+    colWidths_.resize(static_cast<size_t>(count), defaultColWidth_);
+    colCount_ = count;
+    leftCol_ = std::clamp(leftCol_, 1, std::max(1, colCount_ - 1));
+    UpdateScrollBar();
+    update();
+}
+
+void StringGrid::SetRowCount(int count) {
+    count = std::max(count, 1);
+    if (count == rowCount_) {
+        return;
+    }
+    cells_.resize(static_cast<size_t>(colCount_ * count));
+    rowCount_ = count;
+    update();
+}
+
+void StringGrid::SetCell(int col, int row, const QString& text) {
+    if (col < 0 || row < 0 || col >= colCount_ || row >= rowCount_) {
+        return;
+    }
+    cells_[static_cast<size_t>(row * colCount_ + col)] = text;
+    update();
+}
+
+QString StringGrid::Cell(int col, int row) const {
+    if (col < 0 || row < 0 || col >= colCount_ || row >= rowCount_) {
+        return QString();
+    }
+    return cells_[static_cast<size_t>(row * colCount_ + col)];
+}
+
+void StringGrid::ClearCells() {
+    std::fill(cells_.begin(), cells_.end(), QString());
+    update();
+}
+
+void StringGrid::SetDefaultColWidth(int width) {
+    defaultColWidth_ = width;
+    std::fill(colWidths_.begin(), colWidths_.end(), width);
+    UpdateScrollBar();
+    update();
+}
+
+void StringGrid::SetColWidth(int col, int width) {
+    if (col >= 0 && col < colCount_) {
+        colWidths_[static_cast<size_t>(col)] = width;
+        UpdateScrollBar();
+        update();
+    }
+}
+
+int StringGrid::ColWidth(int col) const {
+    return (col >= 0 && col < colCount_) ? colWidths_[static_cast<size_t>(col)] : 0;
+}
+
+void StringGrid::SetDefaultRowHeight(int height) {
+    rowHeight_ = height;
+    update();
+}
+
+void StringGrid::SetLeftCol(int col) {
+    col = std::clamp(col, 1, std::max(1, colCount_ - 1));
+    leftCol_ = col;
+    scrollBar_->setValue(col);
+    update();
+}
+
+int StringGrid::VisibleScrollableColumns() const {
+    const int first = ColWidth(1);
+    return first > 0 ? std::max(1, (width() - ColWidth(0)) / first) : 1;
+}
+
+void StringGrid::UpdateScrollBar() {
+    const int last = std::max(1, colCount_ - VisibleScrollableColumns());
+    scrollBar_->blockSignals(true);
+    scrollBar_->setRange(1, last);
+    scrollBar_->setPageStep(VisibleScrollableColumns());
+    scrollBar_->setValue(leftCol_);
+    scrollBar_->blockSignals(false);
+    scrollBar_->setVisible(colCount_ > 1);
+}
+
+void StringGrid::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int h = scrollBar_->sizeHint().height();
+    scrollBar_->setGeometry(0, height() - h, width(), h);
+    UpdateScrollBar();
+}
+
+void StringGrid::wheelEvent(QWheelEvent* event) {
+    const int steps = event->angleDelta().y() / 120 + event->angleDelta().x() / 120;
+    SetLeftCol(leftCol_ - steps);
+    event->accept();
+}
+
+void StringGrid::DrawCellText(CellContext& cell, const QString& text, int x) {
+    cell.painter.fillRect(cell.rect, cell.background);
+    cell.painter.setPen(cell.text);
+    const int ascent = cell.painter.fontMetrics().ascent();
+    cell.painter.drawText(cell.rect.left() + x, cell.rect.top() + 2 + ascent, text);
+}
+
+void StringGrid::Paint(QPainter& painter) {
+    const QColor fixedBack = palette().color(QPalette::Button);
+    const QColor back = palette().color(QPalette::Base);
+    const QColor ink = palette().color(QPalette::Text);
+    const QColor lines = palette().color(QPalette::Mid);
+    const int gridHeight = height() - (scrollBar_->isVisible() ? scrollBar_->height() : 0);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    painter.save();
+    painter.setClipRect(0, 0, width(), gridHeight);
+
+    std::vector<int> columns{0};
+    int x = ColWidth(0);
+    for (int c = leftCol_; c < colCount_ && x < width(); ++c) {
+        columns.push_back(c);
+        x += ColWidth(c);
+    }
+    x = 0;
+    for (int c : columns) {
+        const int w = ColWidth(c);
+        for (int r = 0; r < rowCount_; ++r) {
+            const QRect cellRect(x, r * (rowHeight_ + 1), w, rowHeight_);
+            if (cellRect.top() > gridHeight) {
+                break;
+            }
+            const bool fixed = c == 0 || r == 0;
+            CellContext cell{painter, cellRect, c, r, fixed ? fixedBack : back, ink};
+            painter.save();
+            painter.setClipRect(cellRect.intersected(QRect(0, 0, width(), gridHeight)));
+            if (drawCell_) {
+                drawCell_(cell);
+            } else {
+                DrawCellText(cell, Cell(c, r), 3);
+            }
+            painter.restore();
+            painter.setPen(lines);
+            painter.drawLine(cellRect.left(), cellRect.bottom() + 1, cellRect.right() + 1,
+                             cellRect.bottom() + 1);
+        }
+        painter.setPen(lines);
+        painter.drawLine(x + w, 0, x + w, rowCount_ * (rowHeight_ + 1));
+        x += w + 1;
+    }
+    painter.restore();
+}
+
+void StringGrid::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    Paint(painter);
+}
+
+}  // namespace platform

@@ -1,0 +1,464 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QLocale>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QToolButton>
+
+#include "common/connection_settings.h"
+#include "common/u_config.h"
+#include "common/u_dm.h"
+#include "monitor/Childwin.h"
+#include "monitor/Main.h"
+#include "platform/chart.h"
+#include "platform/compname.h"
+#include "platform/database.h"
+#include "platform/date_edit.h"
+#include "platform/process.h"
+#include "platform/registry.h"
+#include "test_support.h"
+
+using namespace testing_support;
+using platform::ExecSql;
+using platform::WallClock;
+
+namespace {
+
+const QString kMeter = QStringLiteral("fixture_meter");
+const QString kRef = QStringLiteral("fixture_ref");
+
+struct Feeder {
+    int sybRnk;
+    int nOb;
+    int nFid;
+    int znakPo;   // 1 receipt, -1 delivery
+    int sumZnak;  // sign in the sum
+};
+
+// Indicator windows over real metering data, on SQLite and on PostgreSQL.
+class IndicatorWindow : public ::testing::TestWithParam<const char*> {
+  protected:
+    void SetUp() override {
+        ClearSettings();
+        StartupFailed = false;
+        Destroying = false;
+        ViewMode = 0;
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        platform::SetProgramFolder(box.path(QStringLiteral("prog")));
+        if (QString::fromLatin1(GetParam()) == QLatin1String("postgresql")) {
+            if (!PgAvailable()) {
+                skip = true;
+                return;
+            }
+            alias = MakePgMetering();
+        } else {
+            alias = MakeSqliteMetering(box);
+        }
+        OpenFixtureConnection(kMeter, alias);
+        referencePath = MakeReferenceFile(box);
+        platform::OpenSqliteFile(kRef, referencePath);
+        platform::Registry reg;
+        reg.OpenKey(conn::kKey, true);
+        reg.WriteBool(conn::kAutoConnectVemta, false);  // the logon dialog, answered below
+        reg.WriteString(conn::kUsernameVemta, Pg().user);
+        reg.WriteString(conn::kAliasVemta, alias);
+        reg.WriteString(conn::kDbPathKorvane, referencePath);
+    }
+
+    void TearDown() override {
+        delete MainForm;
+        delete DM;
+        DM = nullptr;
+        platform::DropConnection(kMeter);
+        platform::DropConnection(kRef);
+        platform::SetProgramFolder(QString());
+        QLocale::setDefault(QLocale::c());
+        ClearSettings();
+        Destroying = false;
+    }
+
+    bool Skipped() {
+        if (skip && qEnvironmentVariableIsSet("KVADROL_REQUIRE_PG")) {
+            ADD_FAILURE() << "PostgreSQL promised but not reachable";
+        }
+        return skip;
+    }
+
+    void Indicator(int id, const QString& name, int percent, const std::vector<Feeder>& feeders) {
+        ExecSql(kRef, QStringLiteral("insert into vemta_sp values (:id, :n, :p, :c, 1)"),
+                {{QStringLiteral("id"), id},
+                 {QStringLiteral("n"), name},
+                 {QStringLiteral("p"), percent},
+                 {QStringLiteral("c"), platform::ComputerName()}});
+        for (const Feeder& f : feeders) {
+            ExecSql(kRef,
+                    QStringLiteral("insert into vemta_sp_sostav values (:id, :s, :o, :f, :z, :sz)"),
+                    {{QStringLiteral("id"), id},
+                     {QStringLiteral("s"), f.sybRnk},
+                     {QStringLiteral("o"), f.nOb},
+                     {QStringLiteral("f"), f.nFid},
+                     {QStringLiteral("z"), f.znakPo},
+                     {QStringLiteral("sz"), f.sumZnak}});
+        }
+    }
+
+    // Half-hour `halfHour` of `day` for a feeder and channel.
+    void Value(const Feeder& f, const QDate& day, int halfHour, const QVariant& val) {
+        ExecSql(kMeter, QStringLiteral("insert into buf_v_int values (:s, :o, :f, :g, :d, :t, :v)"),
+                {{QStringLiteral("s"), f.sybRnk},
+                 {QStringLiteral("o"), f.nOb},
+                 {QStringLiteral("f"), f.nFid},
+                 {QStringLiteral("g"), f.znakPo == 1 ? 1 : 2},
+                 {QStringLiteral("d"), platform::DbDateTimeParam(WallClock(day))},
+                 {QStringLiteral("t"), halfHour},
+                 {QStringLiteral("v"), val}});
+    }
+
+    void Values(const Feeder& f, const QDate& day, int from, int to, double val) {
+        QSqlDatabase db = QSqlDatabase::database(kMeter);
+        db.transaction();
+        for (int t = from; t <= to; ++t) {
+            Value(f, day, t, val);
+        }
+        db.commit();
+    }
+
+    // Plan of hour h (1..24) of `day`, keyed by the end of the hour.
+    void Plan(int id, const QDate& day, int hour, const QVariant& limit, const QVariant& rd) {
+        const QDateTime key =
+            hour < 24 ? WallClock(day, QTime(hour, 0)) : WallClock(day, QTime(23, 59));
+        ExecSql(kRef, QStringLiteral("insert into vemta_kvadrol values (:id, :d, :l, :r)"),
+                {{QStringLiteral("id"), id},
+                 {QStringLiteral("d"), platform::DbDateTimeParam(key)},
+                 {QStringLiteral("l"), limit},
+                 {QStringLiteral("r"), rd}});
+    }
+
+    void PlanDay(int id, const QDate& day, double limit, double rd) {
+        QSqlDatabase db = QSqlDatabase::database(kRef);
+        db.transaction();
+        for (int h = 1; h <= 24; ++h) {
+            Plan(id, day, h, limit, rd);
+        }
+        db.commit();
+    }
+
+    // Starts the monitor and shows `day`; the logon dialog gets the password.
+    void Open(const QDate& day, bool month = false) {
+        DM = new TDM();
+        WhenModal([](QWidget* modal) {
+            auto* dialog = qobject_cast<QDialog*>(modal);
+            if (auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("password"))) {
+                edit->setText(Pg().password);
+            }
+            dialog->accept();
+        });
+        new TMainForm();
+        ASSERT_FALSE(StartupFailed) << messages.texts().join(" | ").toStdString();
+        MainForm->resize(1400, 900);
+        MainForm->show();
+        QCoreApplication::processEvents();
+        if (month) {
+            MainForm->rbMonth->click();
+        }
+        MainForm->DateEdit1->SetDate(day);
+    }
+
+    TMDIChild* Window(int index = 0) { return MainForm->Children().value(index); }
+    const platform::ChartSeries& Series(int i, int window = 0) {
+        return Window(window)->Chart->Model().Series(i);
+    }
+
+    bool skip = false;
+    Sandbox box;
+    MessageCapture messages;
+    QString alias;
+    QString referencePath;
+};
+
+const Feeder kA{1, 10, 1, 1, 1};
+const Feeder kB{1, 10, 2, 1, 1};
+const Feeder kOut{1, 10, 3, -1, -1};  // delivery, subtracted
+const QDate kDay(2026, 12, 10);
+
+TEST_P(IndicatorWindow, HoursFromFeedersPlanAndProjection) {
+    if (Skipped())
+        GTEST_SKIP();
+    Indicator(1, QStringLiteral("Завод"), 2, {kA, kB, kOut});
+    // Hours 1-4 complete but hour 3, where kB has nothing; hour 5 first halves only.
+    Values(kA, kDay, 1, 9, 600);
+    Values(kB, kDay, 1, 9, 500);
+    Values(kOut, kDay, 1, 9, 100);
+    ExecSql(kMeter,
+            QStringLiteral("delete from buf_v_int where n_fid = 2 and n_inter_ras in (5, 6)"));
+    PlanDay(1, kDay, 2000, 1900);
+    Open(kDay);
+    TMDIChild* w = Window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(messages.messages().empty()) << messages.texts().join(" | ").toStdString();
+    ASSERT_EQ(w->Rows.size(), 24u);
+    EXPECT_EQ(w->FeederCount, 3);
+    EXPECT_EQ(w->Rows[0].fact, 2 * (600.0 + 500 - 100));
+    EXPECT_EQ(w->Rows[0].dev, 0.0);
+    EXPECT_EQ(w->Rows[2].fact, 1000.0);  // incomplete: partial sum
+    EXPECT_EQ(w->LastIndex, 4);
+    EXPECT_EQ(w->Rows[4].fact, 2000.0);  // projected from the first half
+    EXPECT_EQ(w->Rows[23].ppp, 2000.0);  // hour 24 keyed 23:59
+    EXPECT_EQ(w->Rows[23].rd, 1900.0);
+    EXPECT_EQ(w->Rows[0].upper, 2040.0);
+    EXPECT_EQ(w->Rows[0].lower, 1960.0);
+
+    // Table: whole numbers grouped, deviation in hundredths, hours labelled.
+    EXPECT_EQ(w->Grid->Cell(0, 0), QStringLiteral("10.12.2026"));
+    EXPECT_EQ(w->Grid->Cell(1, 0), QStringLiteral("00:00-01:00"));
+    EXPECT_EQ(w->Grid->Cell(0, 1), QStringLiteral("Факт, КВт"));
+    EXPECT_EQ(w->Grid->Cell(0, 3), QStringLiteral("Откл., 2%"));
+    EXPECT_EQ(w->Grid->Cell(1, 1), QStringLiteral("2 000"));
+    EXPECT_EQ(w->Grid->Cell(1, 2), QStringLiteral("2 000"));
+    EXPECT_EQ(w->Grid->Cell(1, 3), QStringLiteral("0"));
+    EXPECT_EQ(w->Grid->Cell(1, 4), QStringLiteral("1 900"));
+    EXPECT_EQ(w->Grid->Cell(3, 1), QString());                // incomplete hour hidden
+    EXPECT_EQ(w->Grid->Cell(5, 1), QStringLiteral("2 000"));  // projected hour shown
+    EXPECT_EQ(w->Grid->Cell(6, 1), QString());
+
+    // Chart: complete hours in ColorFact, the projected hour a gap.
+    EXPECT_EQ(Series(0).PointCount(), 24);
+    EXPECT_EQ(Series(0).Point(0).value, 2000.0);
+    EXPECT_EQ(Series(0).Point(0).color, QColor(0, 0x80, 0));
+    EXPECT_TRUE(Series(0).Point(2).IsNull());
+    EXPECT_TRUE(Series(0).Point(4).IsNull());
+    EXPECT_EQ(Series(5).Point(0).label, QStringLiteral("00-01"));
+    EXPECT_TRUE(Series(5).Point(0).IsNull());
+    EXPECT_EQ(Series(2).Title(), QStringLiteral("-2%"));
+    EXPECT_EQ(Series(3).Point(0).value, 2040.0);
+
+    // With incomplete hours drawn: partial sum and projection get their colours.
+    DrawFullHour = true;
+    MainForm->RefreshAll();
+    EXPECT_EQ(w->Grid->Cell(3, 1), QStringLiteral("1 000"));
+    EXPECT_EQ(Series(0).Point(2).value, 1000.0);
+    EXPECT_EQ(Series(0).Point(2).color, QColor(0xFF, 0x80, 0x80));  // ColorIncomplete
+    EXPECT_EQ(Series(0).Point(4).value, 2000.0);
+    EXPECT_EQ(Series(0).Point(4).color, QColor(0, 0, 0xFF));  // ColorHalfHour
+
+    // Megawatts: everything divided before rounding.
+    Dimention = 0;
+    MainForm->RefreshAll();
+    EXPECT_DOUBLE_EQ(*w->Rows[0].fact, 2.0);
+    EXPECT_EQ(w->Grid->Cell(0, 2), QStringLiteral("ППП, МВт"));
+    EXPECT_EQ(w->Grid->Cell(1, 1), QStringLiteral("2"));
+    EXPECT_EQ(w->Chart->Model().LeftAxis().Title(), QStringLiteral("Мощность, МВт"));
+}
+
+TEST_P(IndicatorWindow, NoFeedersNoDataAndTheAxisAtZero) {
+    if (Skipped())
+        GTEST_SKIP();
+    Indicator(1, QStringLiteral("Пусто"), 2, {});
+    PlanDay(1, kDay, 100, 90);
+    Open(kDay);
+    TMDIChild* w = Window();
+    EXPECT_EQ(w->FeederCount, 0);
+    EXPECT_EQ(w->LastIndex, -1);
+    EXPECT_EQ(w->Rows[0].ppp, 100.0);
+    for (int c = 1; c <= 24; ++c) {
+        EXPECT_EQ(w->Grid->Cell(c, 1), QString());
+    }
+    EXPECT_EQ(w->Grid->LeftCol(), 1);
+    // Only plan, corridor and contract enter the axis.
+    EXPECT_EQ(w->Chart->Model().LeftAxis().Maximum(), 102.0);
+    EXPECT_EQ(w->Chart->Model().LeftAxis().Minimum(), 90.0);
+
+    // Nothing at all: minimum = maximum = 0 with the offsets.
+    ExecSql(kRef, QStringLiteral("delete from vemta_kvadrol"));
+    MainForm->RefreshAll();
+    const platform::ValueAxis& axis = w->Chart->Model().LeftAxis();
+    EXPECT_FALSE(axis.Automatic());
+    EXPECT_EQ(axis.Minimum(), 0.0);
+    EXPECT_EQ(axis.Maximum(), 0.0);
+    EXPECT_EQ(axis.MinimumOffset(), 5);
+    EXPECT_EQ(axis.MaximumOffset(), 5);
+}
+
+TEST_P(IndicatorWindow, AllNegativeValuesSetTheAxisBelowZero) {
+    if (Skipped())
+        GTEST_SKIP();
+    Indicator(1, QStringLiteral("Отдача"), 2, {kOut});
+    Values(kOut, kDay, 1, 48, 100);
+    PlanDay(1, kDay, -200, -150);
+    Open(kDay);
+    const platform::ValueAxis& axis = Window()->Chart->Model().LeftAxis();
+    EXPECT_FALSE(axis.Automatic());
+    EXPECT_EQ(axis.Maximum(), -150.0);  // contract volume
+    EXPECT_EQ(axis.Minimum(), -204.0);  // lower corridor bound of -200
+    // A later refresh with positive data goes back up without an error.
+    ExecSql(kRef, QStringLiteral("update vemta_kvadrol set \"limit\" = 300, limit_rd = 250"));
+    ExecSql(kMeter, QStringLiteral("update buf_v_int set n_gr_ty = 2"));
+    MainForm->RefreshAll();
+    EXPECT_FALSE(axis.Automatic());
+    EXPECT_EQ(axis.Maximum(), 306.0);
+    EXPECT_EQ(axis.Minimum(), -200.0);
+    EXPECT_TRUE(messages.messages().empty());
+}
+
+TEST_P(IndicatorWindow, AutumnClockChangeDayShowsTheDoubledHour) {
+    if (Skipped())
+        GTEST_SKIP();
+    const QDate autumn(2026, 10, 25);
+    Indicator(1, QStringLiteral("Осень"), 2, {kA});
+    QSqlDatabase::database(kMeter).transaction();
+    for (int t = 1; t <= 50; ++t) {
+        Value(kA, autumn, t, t);
+    }
+    QSqlDatabase::database(kMeter).commit();
+    Open(autumn);
+    TMDIChild* w = Window();
+    EXPECT_EQ(w->Rows[2].doubled, 1);
+    EXPECT_EQ(w->Rows[2].fact, 5.0 + 6 + 7 + 8);
+    EXPECT_EQ(w->Rows[3].fact, 9.0 + 10);
+    EXPECT_EQ(w->Rows[23].fact, 49.0 + 50);
+    EXPECT_EQ(Series(0).Point(2).value, 26.0);
+    EXPECT_EQ(Series(0).Point(2).color, QColor(0, 0x80, 0));
+    EXPECT_EQ(w->Grid->Cell(3, 0), QStringLiteral("02:00-03:00"));
+
+    // The same day inside an October month view.
+    MainForm->rbMonth->click();
+    ASSERT_EQ(w->Rows.size(), 25u * 24);
+    EXPECT_EQ(w->Rows[24 * 24 + 2].fact, 26.0);
+    EXPECT_EQ(w->Rows[24 * 24 + 23].fact, 99.0);
+    EXPECT_EQ(w->Grid->Cell(0, 0), QStringLiteral("Октябрь 2026"));
+    EXPECT_EQ(w->Grid->Cell(1, 0), QStringLiteral("01.10 00-01"));
+    EXPECT_EQ(Series(5).Point(0).label, QStringLiteral("01.10 00-01"));
+}
+
+TEST_P(IndicatorWindow, DisplaySwitchesCaptionAndScroll) {
+    if (Skipped())
+        GTEST_SKIP();
+    Indicator(1, QStringLiteral("Город"), 2, {kA});
+    Values(kA, kDay, 1, 40, 50);
+    PlanDay(1, kDay, 100, 5000);
+    Open(kDay);
+    ShowRD = false;
+    ShowCorridor = false;
+    MainForm->RefreshAll();
+    TMDIChild* w = Window();
+    EXPECT_EQ(w->Grid->RowCount(), 4);
+    EXPECT_EQ(w->Panel1->height(), 96);
+    EXPECT_EQ(w->Grid->Cell(0, 4), QString());  // the hidden row
+    for (int i = 0; i < 24; ++i) {
+        EXPECT_TRUE(Series(4).Point(i).IsNull());
+        EXPECT_TRUE(Series(2).Point(i).IsNull());
+        EXPECT_TRUE(Series(3).Point(i).IsNull());
+    }
+    EXPECT_FALSE(Series(4).ShownInLegend());
+    EXPECT_FALSE(Series(0).ShownInLegend());
+    EXPECT_EQ(w->Chart->Model().LeftAxis().Maximum(), 100.0);  // neither 5000 nor 102
+
+    // The last hour with data stays in view.
+    const int last = w->LastIndex + 1;
+    const int visible = (w->Grid->ClientWidth() - w->Grid->ColWidth(0)) / w->Grid->ColWidth(1);
+    if (last > visible) {
+        EXPECT_EQ(w->Grid->LeftCol(), std::max(2, last - visible + 1));
+    }
+
+    WithBypass = true;
+    FullLegendName = false;
+    MainForm->RefreshAll();
+    MainForm->ApplyTitles();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Город (с учетом ОВ)"));
+    EXPECT_EQ(w->Chart->Model().Title(), QStringList{QStringLiteral("Город (с учетом ОВ)")});
+    EXPECT_EQ(Series(5).Title(), QStringLiteral("Факт"));
+    EXPECT_EQ(Series(1).Title(), QStringLiteral("ППП"));
+    WithBypass = false;
+}
+
+TEST_P(IndicatorWindow, BadValuesAreReportedAndTheRestIsShown) {
+    if (Skipped())
+        GTEST_SKIP();
+    const Feeder missing{7, 70, 7, 1, 1};  // not in the metering database
+    Indicator(1, QStringLiteral("Плохо"), 2, {kA, missing});
+    Values(kA, kDay, 1, 4, 10);
+    PlanDay(1, kDay, 40, 30);
+    ExecSql(kRef, QStringLiteral(
+                      "update vemta_kvadrol set \"limit\" = null where iddate like '% 01:00:00'"));
+    const bool sqlite = QString::fromLatin1(GetParam()) == QLatin1String("sqlite");
+    if (sqlite) {  // only a text column can hold a text value
+        Value(kA, kDay, 5, QStringLiteral("abc"));
+    }
+    Open(kDay);
+    TMDIChild* w = Window();
+    EXPECT_EQ(w->Rows[0].fact, 20.0);
+    EXPECT_FALSE(w->Rows[0].ppp);
+    EXPECT_EQ(w->Rows[1].ppp, 40.0);
+    EXPECT_EQ(w->Grid->Cell(1, 1), QString());  // 1 of 2 feeders: incomplete
+    EXPECT_TRUE(MainForm->isEnabled());
+    if (sqlite) {
+        ASSERT_EQ(messages.messages().size(), 1u);
+        EXPECT_TRUE(messages.messages()[0].text.contains(QStringLiteral("abc")));
+        EXPECT_TRUE(messages.messages()[0].text.startsWith(QStringLiteral("Плохо")));
+    } else {
+        EXPECT_TRUE(messages.messages().empty());
+    }
+}
+
+TEST_P(IndicatorWindow, PrintingWithoutPrinterWritesAPdfAndRestoresTheTitle) {
+    if (Skipped())
+        GTEST_SKIP();
+    Indicator(1, QStringLiteral("Печать"), 2, {kA});
+    Open(kDay);
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", box.path(QStringLiteral("home")).toUtf8());
+    QDir().mkpath(box.path(QStringLiteral("home")));
+    DrawTitle = false;
+    Window()->PrintChart();
+    qputenv("HOME", home);
+    EXPECT_EQ(Window()->Chart->Model().Title(), QStringList{QStringLiteral("Печать")});
+    EXPECT_FALSE(Window()->Chart->Model().TitleVisible());
+    ASSERT_EQ(messages.messages().size(), 1u);
+    const QString text = messages.messages()[0].text;
+    const QString path = text.section(QLatin1Char('\r'), 1);
+    ASSERT_TRUE(QFile::exists(path)) << text.toStdString();
+    EXPECT_TRUE(path.startsWith(box.path(QStringLiteral("home"))));
+    QFile pdf(path);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pdf.read(4), QByteArray("%PDF"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, IndicatorWindow, ::testing::Values("sqlite", "postgresql"));
+
+TEST(DeviationCellColors, AllowedPercentAndHalfOfIt) {
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    const CellColors normal{Qt::lightGray, Qt::black};
+    const QColor perebor(Qt::red), half(Qt::blue);
+    struct Case {
+        int col;
+        int row;
+        const char* text;
+        double allow;
+        QColor background;
+    };
+    const Case cases[] = {
+        {1, 3, "2", 0.02, Qt::blue},    // exactly the allowed percent: only half
+        {1, 3, "2,01", 0.02, Qt::red},  // just above
+        {1, 3, "-2,01", 0.02, Qt::red},     {1, 3, "1", 0.02, Qt::lightGray},  // exactly half
+        {1, 3, "1,01", 0.02, Qt::blue},     {1, 3, "-1,5", 0.02, Qt::blue},
+        {1, 3, "7", 0.07, Qt::blue},        {1, 3, "3,5", 0.07, Qt::lightGray},
+        {1, 3, "", 0.02, Qt::lightGray},     // no deviation
+        {0, 3, "5", 0.02, Qt::lightGray},    // the label column
+        {1, 1, "500", 0.02, Qt::lightGray},  // another row
+        {1, 3, "0", 0.0, Qt::lightGray},    {1, 3, "0,01", 0.0, Qt::red},
+    };
+    for (const Case& c : cases) {
+        const CellColors got = DeviationCellColors(c.col, c.row, QString::fromUtf8(c.text), c.allow,
+                                                   normal, perebor, half);
+        EXPECT_EQ(got.background, c.background) << c.text << " allow " << c.allow;
+        EXPECT_EQ(got.text, c.background == Qt::lightGray ? QColor(Qt::black) : QColor(Qt::white));
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
+}  // namespace
