@@ -19,4 +19,4 @@ static void BM_FormatValueMonthOfCells(benchmark::State& state) {
 }
 BENCHMARK(BM_FormatValueMonthOfCells);
 
-BENCHMARK_MAIN();
+

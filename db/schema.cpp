@@ -55,6 +55,9 @@ void CreateReferenceFile(const QString& path) {
 void CreateMeteringTables(const QString& connectionName) {
     const QSqlDatabase db = QSqlDatabase::database(connectionName, false);
     const bool postgres = db.driverName() == QLatin1String("QPSQL");
+    if (postgres) {
+        platform::ExecSql(connectionName, QStringLiteral("SET client_min_messages = warning"));
+    }
     for (const char* table : {"buf_v_ob", "buf_v_int", "fid", "obekt", "syb_rnk"}) {
         platform::ExecSql(connectionName,
                           QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(table)));

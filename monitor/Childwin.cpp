@@ -227,10 +227,18 @@ void TMDIChild::SetupGrid() {
 
     Grid->SetColCount(static_cast<int>(Rows.size()) + 1);
     Grid->SetRowCount(ShowRD ? 5 : 4);
-    Panel1->setFixedHeight(ShowRD ? 113 : 96);
-    Grid->SetDefaultColWidth(65);
-    Grid->SetDefaultRowHeight(17);
-    Grid->SetColWidth(0, 70);
+    // 65 and 70 pixels hold the labels in the classic 8-point font; a wider
+    // screen font gets wider columns and rows, never smaller ones.
+    const QFontMetrics metrics(Grid->font());
+    const int rowHeight = std::max(17, metrics.height() + 3);
+    Grid->SetDefaultColWidth(
+        std::max(65, metrics.horizontalAdvance(QStringLiteral("00:00-00:00")) + 6));
+    Grid->SetDefaultRowHeight(rowHeight);
+    Grid->SetColWidth(0,
+                      std::max(70, metrics.horizontalAdvance(QStringLiteral("Сентябрь 2026")) + 6));
+    const int rows = ShowRD ? 5 : 4;
+    Panel1->setFixedHeight(
+        std::max(ShowRD ? 113 : 96, rows * (rowHeight + 1) + Grid->ScrollBarHeight() + 2));
     Grid->ClearCells();
 
     const QDate selected = PeriodEnd.addSecs(-60).date();

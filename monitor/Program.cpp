@@ -1,6 +1,7 @@
 #include "Program.h"
 
 #include <QApplication>
+#include <QScreen>
 
 #include "Main.h"
 #include "common/u_dm.h"
@@ -21,6 +22,10 @@ bool StartHourlyMonitor() {
     if (StartupFailed) {
         FinishHourlyMonitor();
         return false;
+    }
+    // Without a window manager "maximised" means nothing: take the screen.
+    if (QScreen* screen = MainForm->screen()) {
+        MainForm->setGeometry(screen->availableGeometry());
     }
     MainForm->showMaximized();
     return true;

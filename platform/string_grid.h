@@ -38,6 +38,7 @@ class StringGrid : public QWidget {
     // First scrollable column shown (1 = scrolled to the start).
     void SetLeftCol(int col);
     int LeftCol() const { return leftCol_; }
+    int ScrollBarHeight() const;
     // Width available for the columns.
     int ClientWidth() const { return width(); }
 

@@ -10,12 +10,22 @@
 // database with indicators over those feeders, hourly plans and temperatures.
 // Everything is computed from one load model, so the same options always give
 // the same rows, and the plans follow the consumption closely.
+//
+// The demo network: four object types, eight objects, the feeders spread over
+// the objects (every ninth from the fifth a tie line metered in both
+// directions) and one n_fid 0 row per object. Five indicators: four for the
+// computer of the options (the second subtracts a tie line's delivery, the
+// third nets a tie line's receipt and delivery, the fourth is not shown by
+// default) and one for another computer. Missing half-hours: a few at random,
+// a three-hour outage of one feeder two days before `now`, and the last
+// finished half-hour of another feeder. The first indicator's plan misses
+// clearly in the last two finished hours of the day of `now`.
 namespace demo {
 
 inline constexpr int kMinFeederCount = 10;
 
 struct DemoOptions {
-    // Wall clock (UTC spec as a naive clock). Half-hour values end with the
+    // Wall clock (Qt::UTC used as a naive clock). Half-hour values end with the
     // last finished half-hour, minute values with the last finished interval.
     QDateTime now;
     // Days of data up to and including the day of `now`.
@@ -31,12 +41,13 @@ struct DemoOptions {
 using RowCounts = QMap<QString, qint64>;
 
 // Creates the metering tables on an open connection (SQLite or PostgreSQL),
-// dropping existing ones, and fills them. Throws platform::DatabaseError.
+// dropping existing ones, and fills them. Throws platform::DatabaseError, and
+// platform::Error for unusable options.
 RowCounts FillMetering(const QString& connectionName, const DemoOptions& options);
 
 // Empties the tables of an open reference database and fills them with the
 // indicators over the feeders FillMetering writes for the same options.
-// Throws platform::DatabaseError.
+// Throws as FillMetering does.
 RowCounts FillReference(const QString& connectionName, const DemoOptions& options);
 
 struct BenchIndicatorOptions {
@@ -53,7 +64,7 @@ struct BenchIndicatorOptions {
 // and `feederCount` feeders and their half-hour values in the metering
 // database (its tables must exist), the indicator over all of them with its
 // plans in the reference database, and the temperatures of the days (replacing
-// those stored). Returns the id of the indicator. Throws platform::DatabaseError.
+// those stored). Returns the id of the indicator. Throws as FillMetering does.
 int AddBenchIndicator(const QString& referenceConnection, const QString& meteringConnection,
                       const BenchIndicatorOptions& options);
 

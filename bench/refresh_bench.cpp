@@ -1,0 +1,149 @@
+// One refresh of an indicator window over a month (31 days, 744 hours) against
+// the bare SQL that sums the same half-hours into hours, on the SQLite demo
+// metering database.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <map>
+
+#include "common/u_config.h"
+#include "common/u_dm.h"
+#include "db/schema.h"
+#include "monitor/Childwin.h"
+#include "monitor/Main.h"
+#include "platform/compname.h"
+#include "platform/database.h"
+#include "platform/errors.h"
+#include "tools/demo_data.h"
+
+namespace {
+
+const QDate kFirstDay(2026, 12, 1);
+const QDate kLastDay(2026, 12, 31);
+
+struct BenchData {
+    QTemporaryDir dir;
+    std::map<int, int> indicatorByFeeders;  // feeder count -> indicator id
+    std::map<int, std::pair<int, int>> objectByFeeders;  // feeder count -> syb_rnk, n_ob
+};
+
+BenchData* Data() {
+    static BenchData* data = [] {
+        auto* d = new BenchData;
+        const QString meteringPath = d->dir.filePath(QStringLiteral("metering.db"));
+        const QString referencePath = d->dir.filePath(QStringLiteral("reference.db"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "create");
+            db.setDatabaseName(meteringPath);
+            db.open();
+        }
+        platform::DropConnection(QStringLiteral("create"));
+        schema::CreateReferenceFile(referencePath);
+        platform::OpenSqliteFile(QStringLiteral("m"), meteringPath);
+        platform::OpenSqliteFile(QStringLiteral("r"), referencePath);
+        demo::DemoOptions options;
+        options.now = platform::WallClock(kLastDay, QTime(23, 59));
+        options.compName = platform::ComputerName();
+        demo::FillMetering(QStringLiteral("m"), options);
+        demo::FillReference(QStringLiteral("r"), options);
+        for (int feeders : {5, 20, 80}) {
+            demo::BenchIndicatorOptions bench;
+            bench.feederCount = feeders;
+            bench.firstDay = kFirstDay;
+            bench.lastDay = kLastDay;
+            bench.compName = options.compName;
+            const int id = demo::AddBenchIndicator(QStringLiteral("r"), QStringLiteral("m"), bench);
+            d->indicatorByFeeders[feeders] = id;
+            QSqlQuery q(QSqlDatabase::database(QStringLiteral("m")));
+            q.exec(QStringLiteral("select max(syb_rnk), max(n_ob) from obekt"));
+            q.next();
+            d->objectByFeeders[feeders] = {q.value(0).toInt(), q.value(1).toInt()};
+        }
+        platform::DropConnection(QStringLiteral("m"));
+        platform::DropConnection(QStringLiteral("r"));
+
+        ClearSettings();
+        ShowRD = ShowCorridor = ShowCorridorInLegend = true;
+        Dimention = 1;
+        ColorFact = 0x008000;
+        DM = new TDM();
+        DM->OS_vemta.LogonDatabase = QStringLiteral("sqlite:") + meteringPath;
+        DM->OS_vemta.LogOn();
+        DM->OS_kor_acs.DatabasePath = referencePath;
+        DM->OS_kor_acs.Open();
+        PeriodBegin = platform::WallClock(kFirstDay);
+        PeriodEnd = platform::WallClock(kLastDay.addDays(1));
+        HourCount = static_cast<int>(kFirstDay.daysTo(kLastDay.addDays(1))) * 24;
+        return d;
+    }();
+    return data;
+}
+
+void BM_RefreshMonth(benchmark::State& state) {
+    const int feeders = static_cast<int>(state.range(0));
+    CurrentId = Data()->indicatorByFeeders.at(feeders);
+    CurrentName = QStringLiteral("bench");
+    CurrentAllowPercent = 3;
+    TMDIChild window;
+    window.resize(1200, 600);
+    for (auto _ : state) {
+        window.RefreshData();
+        benchmark::DoNotOptimize(window.Rows.data());
+    }
+    state.counters["hours"] = static_cast<double>(window.Rows.size());
+    state.counters["feeder_hours"] = benchmark::Counter(
+        static_cast<double>(feeders) * HourCount, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_RefreshMonth)->Arg(5)->Arg(20)->Arg(80)->Unit(benchmark::kMillisecond);
+
+void BM_BareHourSumsQuery(benchmark::State& state) {
+    const int feeders = static_cast<int>(state.range(0));
+    const auto [sybRnk, nOb] = Data()->objectByFeeders.at(feeders);
+    QSqlQuery q(DM->OS_vemta.Database());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral(
+        "select dd_mm_yyyy, (n_inter_ras + 1) / 2 hh, sum(val) from buf_v_int "
+        "where syb_rnk = :s and n_ob = :o and n_gr_ty = 1 "
+        "and dd_mm_yyyy between :b and :e "
+        "group by dd_mm_yyyy, (n_inter_ras + 1) / 2"));
+    std::vector<double> sums;
+    for (auto _ : state) {
+        q.bindValue(QStringLiteral(":s"), sybRnk);
+        q.bindValue(QStringLiteral(":o"), nOb);
+        q.bindValue(QStringLiteral(":b"), platform::DbDateTimeParam(PeriodBegin));
+        q.bindValue(QStringLiteral(":e"), platform::DbDateTimeParam(PeriodEnd.addDays(-1)));
+        if (!q.exec()) {
+            state.SkipWithError("query failed");
+            break;
+        }
+        sums.clear();
+        while (q.next()) {
+            sums.push_back(q.value(2).toDouble());
+        }
+        benchmark::DoNotOptimize(sums.data());
+    }
+    state.counters["hours"] = static_cast<double>(sums.size());
+}
+BENCHMARK(BM_BareHourSumsQuery)->Arg(5)->Arg(20)->Arg(80)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    try {
+        Data();
+    } catch (const std::exception& e) {
+        fprintf(stderr, "bench set-up failed: %s\n", e.what());
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
