@@ -15,7 +15,11 @@ QString ReadMeteringPassword(platform::Registry& connectionKey) {
         }
         return legacy;
     }
-    const auto result = store.Read(kCredentialKey);
+    return ReadStoredPassword();
+}
+
+QString ReadStoredPassword() {
+    const auto result = platform::CredentialStore(kCredentialService).Read(kCredentialKey);
     return result.status == platform::CredentialStore::Status::Ok ? result.secret : QString();
 }
 

@@ -27,6 +27,10 @@ inline const QString kCredentialKey = QStringLiteral("Password_vemta");
 // be reached gives empty text.
 QString ReadMeteringPassword(platform::Registry& connectionKey);
 
+// The password in the credential store; empty text when there is none or the
+// store cannot be reached.
+QString ReadStoredPassword();
+
 // Writes the password into the credential store; false with `error` set when
 // the store cannot take it.
 bool WriteMeteringPassword(const QString& password, QString* error);

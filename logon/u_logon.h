@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QWidget>
+
+#include "platform/database.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QToolButton;
+
+namespace platform {
+class FileNameEdit;
+}
+
+// Outcome of the last tests of the connection tool.
+extern bool VemtaOk;      // metering database: tested fine, or not to be tested
+extern bool KorvaneOk;    // reference database tested fine
+extern bool ShowSuccess;  // a successful test is reported (test buttons only)
+
+// The form of the connection tool: edits, tests and stores how the monitors
+// reach the metering and the reference database.
+class Tf_vemta_logon : public QWidget {
+    Q_OBJECT
+  public:
+    explicit Tf_vemta_logon(QWidget* parent = nullptr);
+    ~Tf_vemta_logon() override;
+
+    void FormCreate();
+    void LoadConnection();
+    // Stores the settings; false (with its message shown) when the password
+    // could not be put into the credential store: nothing is saved then.
+    bool SaveConnection();
+    void TestVemtaConnection();
+    void TestKorvaneConnection();
+
+    void btn_test_vemtaClick();
+    void btn_test_korvaneClick();
+    void btn_okClick();
+    void btn_cancelClick();
+    void SpeedButton1Click();
+
+    QGroupBox* GroupBox1 = nullptr;
+    QCheckBox* cb_Autologon_vemta = nullptr;
+    QLineEdit* e_Username_vemta = nullptr;
+    QLineEdit* e_Password_vemta = nullptr;
+    QLineEdit* e_Alias_vemta = nullptr;
+    QToolButton* btn_test_vemta = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    platform::FileNameEdit* e_db_path = nullptr;
+    QToolButton* btn_test_korvane = nullptr;
+    QToolButton* btn_ok = nullptr;
+    QToolButton* btn_cancel = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+
+    platform::MeteringSession OS_vemta;
+    platform::ReferenceConnection OS_korvane;
+
+    // File filter of the reference database's browse button.
+    static const QString kDbFileFilter;
+
+  private:
+    void CreateComponents();
+    void ClearFields();
+};
+
+extern Tf_vemta_logon* f_vemta_logon;
+
+// Program block of the tool up to the message loop.
+void StartLogonTool();
+void FinishLogonTool();
