@@ -31,6 +31,7 @@ TDM::TDM()
                              "  and upper(t.txt) like '%'||upper(:filter)||'%'\n"
                              "\n"
                              "order by s.txt, o.txt, t.txt")) {
+    q_sp.SetUpdateTable(QStringLiteral("vemta_sp"), {QStringLiteral("id")});
     CompName = platform::ComputerName();
 }
 

@@ -5,7 +5,30 @@
 
 #include "Main.h"
 #include "common/u_dm.h"
+#include "dialogs/u_incl.h"
+#include "dialogs/u_objects.h"
+#include "dialogs/u_prop_fider.h"
 #include "platform/messages.h"
+
+namespace {
+
+// The dialogs, each created once, in the order the program has always made them.
+void CreateDialogs() {
+    f_incl = new Tf_incl(MainForm);
+    f_objects = new Tf_objects(MainForm);
+    f_prop_fider = new Tf_prop_fider(MainForm);
+}
+
+void DestroyDialogs() {
+    delete f_prop_fider;
+    f_prop_fider = nullptr;
+    delete f_objects;
+    f_objects = nullptr;
+    delete f_incl;
+    f_incl = nullptr;
+}
+
+}  // namespace
 
 bool StartHourlyMonitor() {
     QApplication::setApplicationName(QStringLiteral("Квадрол"));
@@ -23,6 +46,7 @@ bool StartHourlyMonitor() {
         FinishHourlyMonitor();
         return false;
     }
+    CreateDialogs();
     // Without a window manager "maximised" means nothing: take the screen.
     if (QScreen* screen = MainForm->screen()) {
         MainForm->setGeometry(screen->availableGeometry());
@@ -32,6 +56,7 @@ bool StartHourlyMonitor() {
 }
 
 void FinishHourlyMonitor() {
+    DestroyDialogs();
     delete MainForm;
     MainForm = nullptr;
     delete DM;

@@ -1,0 +1,168 @@
+#include "u_incl.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "common/u_dm.h"
+#include "platform/dataset_model.h"
+#include "platform/errors.h"
+#include "platform/messages.h"
+#include "u_objects.h"
+
+Tf_incl* f_incl = nullptr;
+
+const QString Tf_incl::kInsertSql = QStringLiteral(
+    "insert into vemta_sp_sostav (id_sp, syb_rnk, n_ob, n_fid, znak_po, sum_znak)\n"
+    "values(:prm_id_sp, :prm_syb_rnk, :prm_n_ob, :prm_n_fid, :prm_znak_po, :prm_sum_znak)");
+
+Tf_incl::Tf_incl(QWidget* parent) : ModalForm(parent, false) {
+    setObjectName(QStringLiteral("f_incl"));
+    setWindowTitle(QStringLiteral("Выбор фидера"));
+    auto* group = new QGroupBox(QStringLiteral("Фидеры"), this);
+    QFont bold = group->font();
+    bold.setBold(true);
+    group->setFont(bold);
+
+    model = new platform::DataSetModel(
+        DM->q_fider,
+        {{QStringLiteral("fid"), QStringLiteral("Наименование фидера"), 297, true},
+         {QStringLiteral("syb"), QStringLiteral("Тип объекта"), 142, true},
+         {QStringLiteral("obj"), QStringLiteral("Объект"), 158, true}},
+        this);
+    dbg_P = new QTableView(group);
+    dbg_P->setObjectName(QStringLiteral("dbg_P"));
+    dbg_P->setFont(font());
+    dbg_P->setModel(model);
+    dbg_P->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbg_P->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    dbg_P->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbg_P->verticalHeader()->setDefaultSectionSize(19);
+    for (int c = 0; c < model->columnCount(); ++c) {
+        dbg_P->setColumnWidth(c, model->ColumnAt(c).width);
+    }
+
+    e_filter = new QLineEdit(group);
+    e_filter->setObjectName(QStringLiteral("e_filter"));
+    e_filter->setFont(font());
+    auto* filterLabel = new QLabel(QStringLiteral("Фильтр"), group);
+    filterLabel->setFont(font());
+
+    auto* directionBox = new QGroupBox(QStringLiteral("Направление перетока"), group);
+    directionBox->setFont(font());
+    rb_input = new QRadioButton(QStringLiteral("Прием"), directionBox);
+    rb_output = new QRadioButton(QStringLiteral("Отдача"), directionBox);
+    rb_input->setChecked(true);
+    auto* directionLayout = new QHBoxLayout(directionBox);
+    directionLayout->addWidget(rb_input);
+    directionLayout->addWidget(rb_output);
+
+    auto* signBox = new QGroupBox(QStringLiteral("Суммирование"), group);
+    signBox->setFont(font());
+    rb_plus = new QRadioButton(QStringLiteral("+"), signBox);
+    rb_plus->setObjectName(QStringLiteral("rb_plus"));
+    rb_minus = new QRadioButton(QStringLiteral("-"), signBox);
+    rb_minus->setObjectName(QStringLiteral("rb_minus"));
+    rb_plus->setChecked(true);
+    auto* signLayout = new QHBoxLayout(signBox);
+    signLayout->addWidget(rb_plus);
+    signLayout->addWidget(rb_minus);
+
+    auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->addWidget(dbg_P, 1);
+    auto* filterRow = new QHBoxLayout;
+    filterRow->addWidget(filterLabel);
+    filterRow->addWidget(e_filter, 1);
+    groupLayout->addLayout(filterRow);
+    auto* choiceRow = new QHBoxLayout;
+    choiceRow->addWidget(directionBox, 2);
+    choiceRow->addWidget(signBox, 1);
+    groupLayout->addLayout(choiceRow);
+
+    btn_ok = FlatButton(this, QStringLiteral("btn_ok"), QStringLiteral("Выбрать"),
+                        QStyle::SP_DialogOkButton);
+    btn_cancel = FlatButton(this, QStringLiteral("btn_cancel"), QStringLiteral("Отмена"),
+                            QStyle::SP_DialogCancelButton);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btn_ok);
+    buttons->addWidget(btn_cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group, 1);
+    layout->addLayout(buttons);
+    resize(680, 480);
+
+    connect(e_filter, &QLineEdit::textChanged, this,
+            [this] { platform::RunHandler([this] { e_filterChange(); }); });
+    connect(btn_ok, &QToolButton::clicked, this,
+            [this] { platform::RunHandler([this] { btn_okClick(); }); });
+    connect(btn_cancel, &QToolButton::clicked, this,
+            [this] { platform::RunHandler([this] { btn_cancelClick(); }); });
+}
+
+void Tf_incl::showEvent(QShowEvent* event) {
+    ModalForm::showEvent(event);
+    if (!event->spontaneous()) {
+        platform::RunHandler([this] { FormShow(); });
+    }
+}
+
+int Tf_incl::RadioGroup1Index() const {
+    return rb_output->isChecked() ? 1 : 0;
+}
+
+void Tf_incl::FormShow() {
+    ApplyFilter();
+}
+
+void Tf_incl::ApplyFilter() {
+    platform::DataSet& q = DM->q_fider;
+    q.Close();
+    q.SetParam(QStringLiteral("filter"), e_filter->text());
+    model->Reset();
+    q.Open();
+    model->Reset();
+}
+
+void Tf_incl::e_filterChange() {
+    ApplyFilter();
+}
+
+void Tf_incl::btn_okClick() {
+    QList<int> rows;
+    for (const QModelIndex& index : dbg_P->selectionModel()->selectedRows()) {
+        rows << index.row();
+    }
+    std::sort(rows.begin(), rows.end());
+    platform::DataSet& q = DM->q_fider;
+    try {
+        for (int row : rows) {
+            q.MoveTo(row);
+            platform::ExecSql(
+                TDM::kReferenceConnection, kInsertSql,
+                {{QStringLiteral("prm_id_sp"), CurrentSpId},
+                 {QStringLiteral("prm_syb_rnk"), q.Field(QStringLiteral("syb_rnk")).toInt()},
+                 {QStringLiteral("prm_n_ob"), q.Field(QStringLiteral("n_ob")).toInt()},
+                 {QStringLiteral("prm_n_fid"), q.Field(QStringLiteral("n_fid")).toInt()},
+                 {QStringLiteral("prm_znak_po"), 1 - 2 * RadioGroup1Index()},
+                 {QStringLiteral("prm_sum_znak"), rb_plus->isChecked() ? 1 : -1}});
+        }
+    } catch (const std::exception& e) {
+        platform::ShowMessage(platform::ErrorText(e));
+        return;
+    }
+    accept();
+}
+
+void Tf_incl::btn_cancelClick() {
+    reject();
+}

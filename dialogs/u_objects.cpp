@@ -1,0 +1,353 @@
+#include "u_objects.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QShowEvent>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "common/Kor_func.h"
+#include "common/u_dm.h"
+#include "platform/errors.h"
+#include "platform/messages.h"
+#include "u_incl.h"
+#include "u_prop_fider.h"
+
+bool AddMode = false;
+int CurrentSpId = 0;
+TArrSostav ArrSostav;
+int SostavIndex = 0;
+Tf_objects* f_objects = nullptr;
+
+namespace {
+
+const QString kInsertSql = QStringLiteral(
+    "insert into vemta_sp (id, idname, allow_percent, comp_name, show_default)\n"
+    "values (:prm_id, :prm_idname, :prm_allow_percent, :prm_comp_name, :prm_show_default)");
+const QString kUpdateSql = QStringLiteral(
+    "update vemta_sp \n"
+    "set \n"
+    "  idname = :prm_idname, \n"
+    "  allow_percent = :prm_allow_percent, \n"
+    "  comp_name = :prm_comp_name,\n"
+    "  show_default = :prm_show_default\n"
+    "where\n"
+    "  id = :prm_id");
+const QString kDeleteSql = QStringLiteral(
+    "delete from vemta_sp\n"
+    "where id = :prm_id");
+const QString kDeleteFeederSql = QStringLiteral(
+    "delete from vemta_sp_sostav\n"
+    "where id_sp = :prm_id\n"
+    "  and syb_rnk = :prm_syb_rnk\n"
+    "  and n_ob = :prm_n_ob\n"
+    "  and n_fid = :prm_n_fid\n"
+    "  and znak_po = :prm_znak_po");
+const QString kFeederNameSql = QStringLiteral(
+    "select * \n"
+    "from fid\n"
+    "where syb_rnk = :syb_rnk\n"
+    "  and n_ob = :n_ob\n"
+    "  and n_fid = :n_fid");
+
+// The percent field as an integer; an error with a clear text otherwise.
+int PercentValue(const QString& text) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok) {
+        throw platform::Error(
+            QStringLiteral("Допустимое отклонение, %: \"%1\" не является целым числом").arg(text));
+    }
+    return value;
+}
+
+}  // namespace
+
+Tf_objects::Tf_objects(QWidget* parent) : ModalForm(parent, true) {
+    setObjectName(QStringLiteral("f_objects"));
+    setWindowTitle(QStringLiteral("Объект"));
+    auto* group = new QGroupBox(QStringLiteral("Контролируемый показатель"), this);
+    QFont bold = group->font();
+    bold.setBold(true);
+    group->setFont(bold);
+
+    e_name = new QLineEdit(group);
+    e_name->setObjectName(QStringLiteral("e_name"));
+    e_percent = new QLineEdit(group);
+    e_percent->setObjectName(QStringLiteral("e_percent"));
+    e_percent->setFixedWidth(40);
+    cb_show_default = new QCheckBox(QStringLiteral("Отображать контролируемый показатель"), group);
+    cb_show_default->setObjectName(QStringLiteral("cb_show_default"));
+    SG = new QTableWidget(group);
+    SG->setObjectName(QStringLiteral("SG"));
+    SG->setColumnCount(3);
+    SG->verticalHeader()->hide();
+    SG->verticalHeader()->setDefaultSectionSize(19);
+    SG->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SG->setSelectionMode(QAbstractItemView::SingleSelection);
+    SG->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    btn_add_sp =
+        FlatButton(group, QStringLiteral("btn_add_sp"), QString(), QStyle::SP_FileDialogNewFolder);
+    btn_add_sp->setToolTip(QStringLiteral("Добавить объект"));
+    btn_remove_sp =
+        FlatButton(group, QStringLiteral("btn_remove_sp"), QString(), QStyle::SP_TrashIcon);
+    btn_remove_sp->setToolTip(QStringLiteral("Удалить объект"));
+    btn_edit =
+        FlatButton(group, QStringLiteral("btn_edit"), QString(), QStyle::SP_FileDialogDetailedView);
+    btn_edit->setToolTip(QStringLiteral("Изменить объект"));
+    btn_ok =
+        FlatButton(this, QStringLiteral("btn_ok"), QStringLiteral("OK"), QStyle::SP_DialogOkButton);
+    btn_cancel = FlatButton(this, QStringLiteral("btn_cancel"), QStringLiteral("Отмена"),
+                            QStyle::SP_DialogCancelButton);
+
+    for (QWidget* w : std::initializer_list<QWidget*>{e_name, e_percent, cb_show_default, SG}) {
+        w->setFont(font());
+    }
+    auto label = [&](const QString& text) {
+        auto* l = new QLabel(text, group);
+        l->setFont(font());
+        return l;
+    };
+    auto* grid = new QGridLayout(group);
+    grid->addWidget(label(QStringLiteral("Наименование")), 0, 0, 1, 2);
+    grid->addWidget(e_name, 1, 0, 1, 2);
+    auto* percentRow = new QHBoxLayout;
+    percentRow->addWidget(label(QStringLiteral("Допустимое отклонение, %")));
+    percentRow->addWidget(e_percent);
+    percentRow->addStretch(1);
+    grid->addLayout(percentRow, 2, 0, 1, 2);
+    grid->addWidget(cb_show_default, 3, 0, 1, 2);
+    grid->addWidget(label(QStringLiteral("Состав контролируемого показателя")), 4, 0, 1, 2);
+    grid->addWidget(SG, 5, 0);
+    auto* listButtons = new QVBoxLayout;
+    listButtons->addWidget(btn_add_sp);
+    listButtons->addWidget(btn_remove_sp);
+    listButtons->addWidget(btn_edit);
+    listButtons->addStretch(1);
+    grid->addLayout(listButtons, 5, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btn_ok);
+    buttons->addWidget(btn_cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(buttons);
+    resize(460, 420);
+
+    auto handler = [this](void (Tf_objects::*method)()) {
+        return [this, method] { platform::RunHandler([this, method] { (this->*method)(); }); };
+    };
+    connect(btn_ok, &QToolButton::clicked, this, handler(&Tf_objects::btn_okClick));
+    connect(btn_cancel, &QToolButton::clicked, this, handler(&Tf_objects::btn_cancelClick));
+    connect(btn_add_sp, &QToolButton::clicked, this, handler(&Tf_objects::btn_add_spClick));
+    connect(btn_remove_sp, &QToolButton::clicked, this, handler(&Tf_objects::btn_remove_spClick));
+    connect(btn_edit, &QToolButton::clicked, this, handler(&Tf_objects::btn_editClick));
+    connect(SG, &QTableWidget::cellDoubleClicked, this, handler(&Tf_objects::btn_editClick));
+}
+
+void Tf_objects::showEvent(QShowEvent* event) {
+    ModalForm::showEvent(event);
+    if (!event->spontaneous()) {
+        platform::RunHandler([this] { FormShow(); });
+    }
+}
+
+void Tf_objects::FormShow() {
+    newRowInserted_ = false;
+    if (AddMode) {
+        CurrentSpId =
+            NextId(QStringLiteral("vemta_sp"), QStringLiteral("id"), TDM::kReferenceConnection);
+        e_name->clear();
+        cb_show_default->setChecked(true);
+        e_percent->setText(QStringLiteral("2"));
+        newRowInserted_ = InsertIndicator();
+    } else {
+        platform::DataSet& q = DM->q_sp;
+        const bool hasRow = q.Active() && !q.Eof();
+        CurrentSpId = hasRow ? q.Field(QStringLiteral("id")).toInt() : 0;
+        e_name->setText(hasRow ? q.Field(QStringLiteral("idname")).toString() : QString());
+        cb_show_default->setChecked(hasRow && q.Field(QStringLiteral("show_default")).toInt() == 1);
+        e_percent->setText(hasRow ? q.Field(QStringLiteral("allow_percent")).toString()
+                                  : QString());
+    }
+    LoadComposition();
+}
+
+QString Tf_objects::GetFeederName(int sybRnk, int nOb, int nFid) {
+    platform::DataSet q(TDM::kMeteringConnection, kFeederNameSql);
+    q.SetParam(QStringLiteral("syb_rnk"), sybRnk);
+    q.SetParam(QStringLiteral("n_ob"), nOb);
+    q.SetParam(QStringLiteral("n_fid"), nFid);
+    q.Open();
+    return q.Eof() ? QString() : q.Field(QStringLiteral("txt")).toString();
+}
+
+void Tf_objects::LoadComposition() {
+    platform::DataSet& q = DM->q_sostav_sp;
+    q.Close();
+    q.SetParam(QStringLiteral("prm_id_sp"), CurrentSpId);
+    q.Open();
+    const int n = q.RecordCount();
+    SG->clearContents();
+    SG->setRowCount(std::max(n, 1));
+    SG->setHorizontalHeaderLabels(
+        {QStringLiteral("Наименование"), QStringLiteral("Прием/отдача"), QStringLiteral("Знак")});
+    SG->setColumnWidth(0, 250);
+    SG->setColumnWidth(1, 100);
+    SG->setColumnWidth(2, 30);
+    ArrSostav.assign(static_cast<size_t>(n), TSostav());
+    int i = 0;
+    for (q.First(); !q.Eof(); q.Next(), ++i) {
+        TSostav& s = ArrSostav[static_cast<size_t>(i)];
+        s.syb_rnk = q.Field(QStringLiteral("syb_rnk")).toInt();
+        s.n_ob = q.Field(QStringLiteral("n_ob")).toInt();
+        s.n_fid = q.Field(QStringLiteral("n_fid")).toInt();
+        s.name = GetFeederName(s.syb_rnk, s.n_ob, s.n_fid);
+        s.znak_po = q.Field(QStringLiteral("znak_po")).toInt();
+        s.sum_znak = q.Field(QStringLiteral("sum_znak")).toInt();
+        SG->setItem(i, 0, new QTableWidgetItem(s.name));
+        auto* direction = new QTableWidgetItem(s.znak_po == 1 ? QStringLiteral("прием")
+                                                              : QStringLiteral("отдача"));
+        direction->setTextAlignment(Qt::AlignCenter);
+        SG->setItem(i, 1, direction);
+        auto* sign =
+            new QTableWidgetItem(s.sum_znak == 1 ? QStringLiteral("+") : QStringLiteral("-"));
+        sign->setTextAlignment(Qt::AlignCenter);
+        SG->setItem(i, 2, sign);
+    }
+    SG->setCurrentCell(0, 0);
+}
+
+platform::SqlParams Tf_objects::IndicatorParams() const {
+    return {{QStringLiteral("prm_id"), CurrentSpId},
+            {QStringLiteral("prm_idname"), e_name->text()},
+            {QStringLiteral("prm_allow_percent"), PercentValue(e_percent->text())},
+            {QStringLiteral("prm_comp_name"), CompName},
+            {QStringLiteral("prm_show_default"), cb_show_default->isChecked() ? 1 : 0}};
+}
+
+bool Tf_objects::InsertIndicator() {
+    const QString failed =
+        QStringLiteral("При создании контролируемого показателя произошла ошибка");
+    if (CurrentSpId < 0) {
+        // No key could be found: nothing is inserted under an invalid id.
+        platform::ShowMessage(failed);
+        return false;
+    }
+    const platform::SqlParams params = IndicatorParams();
+    try {
+        platform::ExecSql(TDM::kReferenceConnection, kInsertSql, params);
+        return true;
+    } catch (const std::exception&) {
+        platform::ShowMessage(failed);
+        return false;
+    }
+}
+
+bool Tf_objects::UpdateIndicator() {
+    const platform::SqlParams params = IndicatorParams();
+    try {
+        platform::ExecSql(TDM::kReferenceConnection, kUpdateSql, params);
+        return true;
+    } catch (const std::exception&) {
+        platform::ShowMessage(
+            QStringLiteral("При редактировании контролируемого показателя произошла ошибка"));
+        return false;
+    }
+}
+
+bool Tf_objects::DeleteIndicator() {
+    try {
+        platform::ExecSql(TDM::kReferenceConnection, kDeleteSql,
+                          {{QStringLiteral("prm_id"), CurrentSpId}});
+        newRowInserted_ = false;
+        return true;
+    } catch (const std::exception&) {
+        platform::ShowMessage(
+            QStringLiteral("При удалении созданного контролируемого показателя произошла ошибка"));
+        return false;
+    }
+}
+
+void Tf_objects::btn_okClick() {
+    if (DM->q_sostav_sp.RecordCount() == 0) {
+        platform::ShowMessage(QStringLiteral(
+            "В состав контролируемого показателя должен входить хотя бы один фидер"));
+        return;
+    }
+    try {
+        if (!UpdateIndicator()) {
+            return;
+        }
+    } catch (const platform::Error& e) {
+        platform::ShowMessage(e.text());  // a percent that is not a whole number
+        return;
+    }
+    newRowInserted_ = false;
+    accept();
+}
+
+void Tf_objects::btn_cancelClick() {
+    if (AddMode) {
+        DeleteIndicator();
+    }
+    reject();
+}
+
+void Tf_objects::done(int result) {
+    // Closed by its close box in add mode: the new indicator goes as with
+    // Cancel, so that no stray empty indicator stays behind.
+    if (result == QDialog::Rejected && AddMode && newRowInserted_) {
+        DeleteIndicator();
+    }
+    FormClose();
+    ModalForm::done(result);
+}
+
+void Tf_objects::FormClose() {
+    DM->q_sostav_sp.Close();
+}
+
+void Tf_objects::btn_add_spClick() {
+    if (f_incl->exec() == QDialog::Accepted) {
+        LoadComposition();
+    }
+}
+
+void Tf_objects::btn_editClick() {
+    if (ArrSostav.empty()) {
+        return;
+    }
+    SostavIndex = std::clamp(SG->currentRow(), 0, static_cast<int>(ArrSostav.size()) - 1);
+    if (f_prop_fider->exec() == QDialog::Accepted) {
+        LoadComposition();
+    }
+}
+
+void Tf_objects::btn_remove_spClick() {
+    if (DM->q_sostav_sp.RecordCount() == 0 || ArrSostav.empty()) {
+        return;
+    }
+    const TSostav& s = ArrSostav[static_cast<size_t>(
+        std::clamp(SG->currentRow(), 0, static_cast<int>(ArrSostav.size()) - 1))];
+    try {
+        platform::ExecSql(TDM::kReferenceConnection, kDeleteFeederSql,
+                          {{QStringLiteral("prm_id"), CurrentSpId},
+                           {QStringLiteral("prm_syb_rnk"), s.syb_rnk},
+                           {QStringLiteral("prm_n_ob"), s.n_ob},
+                           {QStringLiteral("prm_n_fid"), s.n_fid},
+                           {QStringLiteral("prm_znak_po"), s.znak_po}});
+    } catch (const std::exception&) {
+        platform::ShowMessage(QStringLiteral(
+            "При удалении фидера из состава контролируемого показателя произошла ошибка"));
+        return;
+    }
+    LoadComposition();
+}

@@ -1,0 +1,141 @@
+#include "u_prop_fider.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QShowEvent>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "common/u_dm.h"
+#include "platform/database.h"
+#include "platform/errors.h"
+#include "platform/messages.h"
+#include "u_objects.h"
+
+Tf_prop_fider* f_prop_fider = nullptr;
+
+const QString Tf_prop_fider::kUpdateSql = QStringLiteral(
+    "update vemta_sp_sostav \n"
+    "set \n"
+    "  sum_znak  = :prm_sum_znak \n"
+    "where \n"
+    "      id_sp = :prm_id_sp\n"
+    "  and syb_rnk = :prm_syb_rnk\n"
+    "  and n_ob = :prm_n_ob\n"
+    "  and n_fid = :prm_n_fid\n"
+    "  and znak_po = :prm_znak_po");
+
+Tf_prop_fider::Tf_prop_fider(QWidget* parent) : ModalForm(parent, true) {
+    setObjectName(QStringLiteral("f_prop_fider"));
+    setWindowTitle(QStringLiteral("Фидер"));
+    auto* group = new QGroupBox(QStringLiteral("Фидер"), this);
+    QFont bold = group->font();
+    bold.setBold(true);
+    group->setFont(bold);
+
+    auto* nameLabel = new QLabel(QStringLiteral("Наименование"), group);
+    nameLabel->setFont(font());
+    e_name = new QLineEdit(group);
+    e_name->setObjectName(QStringLiteral("e_name"));
+    e_name->setFont(font());
+    e_name->setEnabled(false);
+
+    direction = new QGroupBox(QStringLiteral("Направление перетока"), group);
+    direction->setFont(font());
+    direction->setEnabled(false);
+    rb_input = new QRadioButton(QStringLiteral("Прием"), direction);
+    rb_output = new QRadioButton(QStringLiteral("Отдача"), direction);
+    auto* directionLayout = new QHBoxLayout(direction);
+    directionLayout->addWidget(rb_input);
+    directionLayout->addWidget(rb_output);
+
+    auto* sign = new QGroupBox(QStringLiteral("Суммирование"), group);
+    sign->setFont(font());
+    rb_plus = new QRadioButton(QStringLiteral("+"), sign);
+    rb_plus->setObjectName(QStringLiteral("rb_plus"));
+    rb_minus = new QRadioButton(QStringLiteral("-"), sign);
+    rb_minus->setObjectName(QStringLiteral("rb_minus"));
+    auto* signLayout = new QHBoxLayout(sign);
+    signLayout->addWidget(rb_plus);
+    signLayout->addWidget(rb_minus);
+
+    auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->addWidget(nameLabel);
+    groupLayout->addWidget(e_name);
+    auto* choices = new QHBoxLayout;
+    choices->addWidget(direction, 2);
+    choices->addWidget(sign, 1);
+    groupLayout->addLayout(choices);
+
+    btn_ok =
+        FlatButton(this, QStringLiteral("btn_ok"), QStringLiteral("OK"), QStyle::SP_DialogOkButton);
+    btn_cancel = FlatButton(this, QStringLiteral("btn_cancel"), QStringLiteral("Отмена"),
+                            QStyle::SP_DialogCancelButton);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(btn_ok);
+    buttons->addWidget(btn_cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(buttons);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(10);
+    connect(Timer1, &QTimer::timeout, this,
+            [this] { platform::RunHandler([this] { Timer1Timer(); }); });
+    connect(btn_ok, &QToolButton::clicked, this,
+            [this] { platform::RunHandler([this] { btn_okClick(); }); });
+    connect(btn_cancel, &QToolButton::clicked, this,
+            [this] { platform::RunHandler([this] { btn_cancelClick(); }); });
+}
+
+void Tf_prop_fider::showEvent(QShowEvent* event) {
+    ModalForm::showEvent(event);
+    if (!event->spontaneous()) {
+        FormShow();
+    }
+}
+
+void Tf_prop_fider::FormShow() {
+    Timer1->stop();
+    Timer1->start();
+}
+
+void Tf_prop_fider::Timer1Timer() {
+    Timer1->stop();
+    if (SostavIndex < 0 || SostavIndex >= static_cast<int>(ArrSostav.size())) {
+        return;
+    }
+    const TSostav& row = ArrSostav[static_cast<size_t>(SostavIndex)];
+    e_name->setText(row.name);
+    (row.znak_po == 1 ? rb_input : rb_output)->setChecked(true);
+    (row.sum_znak == 1 ? rb_plus : rb_minus)->setChecked(true);
+}
+
+void Tf_prop_fider::btn_okClick() {
+    if (SostavIndex < 0 || SostavIndex >= static_cast<int>(ArrSostav.size())) {
+        return;
+    }
+    const TSostav& row = ArrSostav[static_cast<size_t>(SostavIndex)];
+    try {
+        platform::ExecSql(TDM::kReferenceConnection, kUpdateSql,
+                          {{QStringLiteral("prm_id_sp"), CurrentSpId},
+                           {QStringLiteral("prm_syb_rnk"), row.syb_rnk},
+                           {QStringLiteral("prm_n_ob"), row.n_ob},
+                           {QStringLiteral("prm_n_fid"), row.n_fid},
+                           {QStringLiteral("prm_znak_po"), rb_input->isChecked() ? 1 : -1},
+                           {QStringLiteral("prm_sum_znak"), rb_plus->isChecked() ? 1 : -1}});
+    } catch (const std::exception& e) {
+        platform::ShowMessage(platform::ErrorText(e));
+        return;
+    }
+    accept();
+}
+
+void Tf_prop_fider::btn_cancelClick() {
+    reject();
+}

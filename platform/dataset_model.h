@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStringList>
+#include <vector>
+
+namespace platform {
+
+class DataSet;
+
+// A table model over a DataSet, for the grids of the dialogs. Each column
+// shows one field. Editing a cell moves the data set to that row (which posts
+// a pending edit of another row) and puts the new value into the row's edit;
+// nothing is written before the data set posts.
+class DataSetModel : public QAbstractTableModel {
+    Q_OBJECT
+  public:
+    struct Column {
+        QString field;
+        QString title;
+        int width = 64;
+        bool readOnly = false;
+    };
+
+    DataSetModel(DataSet& dataSet, std::vector<Column> columns, QObject* parent = nullptr);
+
+    // Call after the data set was opened, closed or changed other than
+    // through this model.
+    void Reset();
+
+    DataSet& Data() const { return dataSet_; }
+    const Column& ColumnAt(int column) const { return columns_[static_cast<size_t>(column)]; }
+    int FieldIndexOf(int column) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+  private:
+    DataSet& dataSet_;
+    std::vector<Column> columns_;
+};
+
+}  // namespace platform

@@ -1,0 +1,55 @@
+#include "modal_form.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QToolButton>
+
+namespace platform {
+
+ModalForm::ModalForm(QWidget* parent, bool closeBox) : QDialog(parent), closeBox_(closeBox) {
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (closeBox) {
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    } else {
+        flags |= Qt::WindowMinMaxButtonsHint;
+    }
+    setWindowFlags(flags);
+    setModal(true);
+}
+
+QToolButton* ModalForm::FlatButton(QWidget* parent, const QString& name, const QString& text,
+                                   QStyle::StandardPixmap icon) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(text);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    if (icon != QStyle::SP_CustomBase) {
+        button->setIcon(parent->style()->standardIcon(icon));
+        button->setToolButtonStyle(text.isEmpty() ? Qt::ToolButtonIconOnly
+                                                  : Qt::ToolButtonTextBesideIcon);
+    }
+    return button;
+}
+
+void ModalForm::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            event->ignore();
+            return;
+        default:
+            QDialog::keyPressEvent(event);
+    }
+}
+
+void ModalForm::closeEvent(QCloseEvent* event) {
+    if (!closeBox_ && isVisible() && event->spontaneous()) {
+        event->ignore();  // no close box: only the buttons end the dialog
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+}  // namespace platform

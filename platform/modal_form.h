@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDialog>
+#include <QStyle>
+
+class QToolButton;
+
+namespace platform {
+
+// Base of the dialogs: shown modally, with flat buttons that take no focus;
+// Enter and Escape do not end it. Without a close box the dialog is left only
+// through its buttons; with one, closing it gives the Cancel result without
+// running the Cancel button's handler.
+class ModalForm : public QDialog {
+    Q_OBJECT
+  public:
+    explicit ModalForm(QWidget* parent = nullptr, bool closeBox = true);
+
+    bool HasCloseBox() const { return closeBox_; }
+
+    // A flat button that takes no focus.
+    static QToolButton* FlatButton(QWidget* parent, const QString& name, const QString& text,
+                                   QStyle::StandardPixmap icon = QStyle::SP_CustomBase);
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    bool closeBox_;
+};
+
+}  // namespace platform
