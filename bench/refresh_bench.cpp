@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -12,10 +13,12 @@
 #include "common/u_config.h"
 #include "common/u_dm.h"
 #include "db/schema.h"
+#include "dialogs/u_incl.h"
 #include "monitor/Childwin.h"
 #include "monitor/Main.h"
 #include "platform/compname.h"
 #include "platform/database.h"
+#include "platform/dataset_model.h"
 #include "platform/errors.h"
 #include "tools/demo_data.h"
 
@@ -26,9 +29,26 @@ const QDate kLastDay(2026, 12, 31);
 
 struct BenchData {
     QTemporaryDir dir;
-    std::map<int, int> indicatorByFeeders;  // feeder count -> indicator id
+    std::map<int, int> indicatorByFeeders;               // feeder count -> indicator id
     std::map<int, std::pair<int, int>> objectByFeeders;  // feeder count -> syb_rnk, n_ob
 };
+
+// Feeders for the picker: one object type with `count` feeders.
+void AddPickerFeeders(const QString& connection, int count) {
+    QSqlDatabase db = QSqlDatabase::database(connection);
+    db.transaction();
+    platform::ExecSql(connection,
+                      QStringLiteral("insert into syb_rnk values (900, 'Потребители')"));
+    platform::ExecSql(connection, QStringLiteral("insert into obekt values (9000, 900, 'РП-9')"));
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("insert into fid values (900, 9000, :n, :t)"));
+    for (int i = 1; i <= count; ++i) {
+        q.bindValue(QStringLiteral(":n"), i);
+        q.bindValue(QStringLiteral(":t"), QStringLiteral("Ф-%1 ТП-%2 Линия").arg(i).arg(i % 97));
+        q.exec();
+    }
+    db.commit();
+}
 
 BenchData* Data() {
     static BenchData* data = [] {
@@ -62,6 +82,7 @@ BenchData* Data() {
             q.next();
             d->objectByFeeders[feeders] = {q.value(0).toInt(), q.value(1).toInt()};
         }
+        AddPickerFeeders(QStringLiteral("m"), 5000);
         platform::DropConnection(QStringLiteral("m"));
         platform::DropConnection(QStringLiteral("r"));
 
@@ -104,11 +125,11 @@ void BM_BareHourSumsQuery(benchmark::State& state) {
     const auto [sybRnk, nOb] = Data()->objectByFeeders.at(feeders);
     QSqlQuery q(DM->OS_vemta.Database());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral(
-        "select dd_mm_yyyy, (n_inter_ras + 1) / 2 hh, sum(val) from buf_v_int "
-        "where syb_rnk = :s and n_ob = :o and n_gr_ty = 1 "
-        "and dd_mm_yyyy between :b and :e "
-        "group by dd_mm_yyyy, (n_inter_ras + 1) / 2"));
+    q.prepare(
+        QStringLiteral("select dd_mm_yyyy, (n_inter_ras + 1) / 2 hh, sum(val) from buf_v_int "
+                       "where syb_rnk = :s and n_ob = :o and n_gr_ty = 1 "
+                       "and dd_mm_yyyy between :b and :e "
+                       "group by dd_mm_yyyy, (n_inter_ras + 1) / 2"));
     std::vector<double> sums;
     for (auto _ : state) {
         q.bindValue(QStringLiteral(":s"), sybRnk);
@@ -128,6 +149,22 @@ void BM_BareHourSumsQuery(benchmark::State& state) {
     state.counters["hours"] = static_cast<double>(sums.size());
 }
 BENCHMARK(BM_BareHourSumsQuery)->Arg(5)->Arg(20)->Arg(80)->Unit(benchmark::kMillisecond);
+
+// One keystroke in the feeder picker's filter: the list is queried again.
+void BM_FeederFilterKeystroke(benchmark::State& state) {
+    Data();
+    Tf_incl picker;
+    const QStringList typed = {QStringLiteral("ф"), QStringLiteral("ф-1"), QStringLiteral("ф-12"),
+                               QStringLiteral("тп-4"), QString()};
+    int i = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        picker.e_filter->setText(typed[i++ % typed.size()]);
+        rows = picker.model->rowCount();
+        benchmark::DoNotOptimize(rows);
+    }
+}
+BENCHMARK(BM_FeederFilterKeystroke)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

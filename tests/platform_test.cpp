@@ -124,3 +124,68 @@ TEST(WallClock, DatesSurviveTheClockChangeHours) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DataSetEditing, PendingEditIsPostedOnMoveAndDiscardedOnClose) {
+    Sandbox box;
+    const QString c = QStringLiteral("t_edit");
+    platform::OpenSqliteFile(c, MakeReferenceFile(box));
+    for (int id : {1, 2, 3}) {
+        platform::ExecSql(c, QStringLiteral("insert into vemta_sp values (:id, 'n', 2, 'WS', 1)"),
+                          {{QStringLiteral("id"), id}});
+    }
+    platform::DataSet q(c, QStringLiteral("select * from vemta_sp order by id"));
+    auto stored = [&](int id) {
+        platform::DataSet s(c, QStringLiteral("select idname from vemta_sp where id = :id"));
+        s.SetParam(QStringLiteral("id"), id);
+        s.Open();
+        return s.Eof() ? QStringLiteral("<gone>") : s.Field(QStringLiteral("idname")).toString();
+    };
+    q.Open();
+    EXPECT_THROW(q.Edit(), platform::DatabaseError);  // no update table: read-only
+    q.SetUpdateTable(QStringLiteral("vemta_sp"), {QStringLiteral("id")});
+
+    q.SetField(QStringLiteral("idname"), QStringLiteral("первый"));
+    EXPECT_EQ(q.CurrentState(), platform::DataSet::State::Edit);
+    EXPECT_EQ(stored(1), QStringLiteral("n"));  // pending
+    q.Next();                                   // leaving the row posts it
+    EXPECT_EQ(stored(1), QStringLiteral("первый"));
+    EXPECT_EQ(q.CurrentState(), platform::DataSet::State::Browse);
+
+    q.SetField(QStringLiteral("idname"), QStringLiteral("второй"));
+    q.Cancel();
+    EXPECT_EQ(q.Field(QStringLiteral("idname")).toString(), QStringLiteral("n"));
+
+    q.SetField(QStringLiteral("idname"), QStringLiteral("lost"));
+    q.Close();  // closing discards
+    EXPECT_EQ(stored(2), QStringLiteral("n"));
+
+    q.Open();
+    ASSERT_TRUE(q.Locate(QStringLiteral("id"), 3));
+    EXPECT_EQ(q.RecNo(), 2);
+    EXPECT_FALSE(q.Locate(QStringLiteral("id"), 9));
+    EXPECT_EQ(q.RecNo(), 2);
+    q.Delete();
+    EXPECT_EQ(stored(3), QStringLiteral("<gone>"));
+    EXPECT_EQ(q.RecordCount(), 2);
+    EXPECT_EQ(q.RecNo(), 1);
+
+    // A post the database refuses keeps the row in edit.
+    platform::ExecSql(c, QStringLiteral("create trigger no_names before update on vemta_sp "
+                                        "begin select raise(abort, 'names are frozen'); end"));
+    q.SetField(QStringLiteral("idname"), QStringLiteral("x"));
+    try {
+        q.Post();
+        ADD_FAILURE() << "posted";
+    } catch (const platform::DatabaseError& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("names are frozen")));
+    }
+    EXPECT_EQ(q.CurrentState(), platform::DataSet::State::Edit);
+    EXPECT_THROW(q.First(), platform::DatabaseError);  // moving must post first
+    q.Cancel();
+    q.Close();
+    platform::DropConnection(c);
+}
+
+}  // namespace
