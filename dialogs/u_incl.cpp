@@ -17,7 +17,9 @@
 #include "platform/dataset_model.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
+#include "platform/modal_form.h"
 #include "u_objects.h"
+
 
 Tf_incl* f_incl = nullptr;
 
@@ -41,7 +43,7 @@ Tf_incl::Tf_incl(QWidget* parent) : ModalForm(parent, false) {
         this);
     dbg_P = new QTableView(group);
     dbg_P->setObjectName(QStringLiteral("dbg_P"));
-    dbg_P->setFont(font());
+    dbg_P->setFont(platform::RegularFont());
     dbg_P->setModel(model);
     dbg_P->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbg_P->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -53,12 +55,12 @@ Tf_incl::Tf_incl(QWidget* parent) : ModalForm(parent, false) {
 
     e_filter = new QLineEdit(group);
     e_filter->setObjectName(QStringLiteral("e_filter"));
-    e_filter->setFont(font());
+    e_filter->setFont(platform::RegularFont());
     auto* filterLabel = new QLabel(QStringLiteral("Фильтр"), group);
-    filterLabel->setFont(font());
+    filterLabel->setFont(platform::RegularFont());
 
     auto* directionBox = new QGroupBox(QStringLiteral("Направление перетока"), group);
-    directionBox->setFont(font());
+    directionBox->setFont(platform::RegularFont());
     rb_input = new QRadioButton(QStringLiteral("Прием"), directionBox);
     rb_output = new QRadioButton(QStringLiteral("Отдача"), directionBox);
     rb_input->setChecked(true);
@@ -67,7 +69,7 @@ Tf_incl::Tf_incl(QWidget* parent) : ModalForm(parent, false) {
     directionLayout->addWidget(rb_output);
 
     auto* signBox = new QGroupBox(QStringLiteral("Суммирование"), group);
-    signBox->setFont(font());
+    signBox->setFont(platform::RegularFont());
     rb_plus = new QRadioButton(QStringLiteral("+"), signBox);
     rb_plus->setObjectName(QStringLiteral("rb_plus"));
     rb_minus = new QRadioButton(QStringLiteral("-"), signBox);

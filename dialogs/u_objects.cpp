@@ -16,6 +16,7 @@
 #include "common/u_dm.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
+#include "platform/modal_form.h"
 #include "u_incl.h"
 #include "u_prop_fider.h"
 
@@ -107,11 +108,11 @@ Tf_objects::Tf_objects(QWidget* parent) : ModalForm(parent, true) {
                             QStyle::SP_DialogCancelButton);
 
     for (QWidget* w : std::initializer_list<QWidget*>{e_name, e_percent, cb_show_default, SG}) {
-        w->setFont(font());
+        w->setFont(platform::RegularFont());
     }
     auto label = [&](const QString& text) {
         auto* l = new QLabel(text, group);
-        l->setFont(font());
+        l->setFont(platform::RegularFont());
         return l;
     };
     auto* grid = new QGridLayout(group);

@@ -14,7 +14,9 @@
 #include "platform/database.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
+#include "platform/modal_form.h"
 #include "u_objects.h"
+
 
 Tf_prop_fider* f_prop_fider = nullptr;
 
@@ -38,14 +40,14 @@ Tf_prop_fider::Tf_prop_fider(QWidget* parent) : ModalForm(parent, true) {
     group->setFont(bold);
 
     auto* nameLabel = new QLabel(QStringLiteral("Наименование"), group);
-    nameLabel->setFont(font());
+    nameLabel->setFont(platform::RegularFont());
     e_name = new QLineEdit(group);
     e_name->setObjectName(QStringLiteral("e_name"));
-    e_name->setFont(font());
+    e_name->setFont(platform::RegularFont());
     e_name->setEnabled(false);
 
     direction = new QGroupBox(QStringLiteral("Направление перетока"), group);
-    direction->setFont(font());
+    direction->setFont(platform::RegularFont());
     direction->setEnabled(false);
     rb_input = new QRadioButton(QStringLiteral("Прием"), direction);
     rb_output = new QRadioButton(QStringLiteral("Отдача"), direction);
@@ -54,7 +56,7 @@ Tf_prop_fider::Tf_prop_fider(QWidget* parent) : ModalForm(parent, true) {
     directionLayout->addWidget(rb_output);
 
     auto* sign = new QGroupBox(QStringLiteral("Суммирование"), group);
-    sign->setFont(font());
+    sign->setFont(platform::RegularFont());
     rb_plus = new QRadioButton(QStringLiteral("+"), sign);
     rb_plus->setObjectName(QStringLiteral("rb_plus"));
     rb_minus = new QRadioButton(QStringLiteral("-"), sign);

@@ -16,6 +16,7 @@
 #include "platform/errors.h"
 #include "platform/file_edit.h"
 #include "platform/messages.h"
+#include "platform/modal_form.h"
 #include "platform/registry.h"
 
 bool VemtaOk = false;
@@ -85,26 +86,26 @@ void Tf_vemta_logon::CreateComponents() {
     QLineEdit* edits[] = {e_Username_vemta, e_Password_vemta, e_Alias_vemta};
     for (int i = 0; i < 3; ++i) {
         auto* label = new QLabel(labels[i], GroupBox1);
-        label->setFont(font());
-        edits[i]->setFont(font());
+        label->setFont(platform::RegularFont());
+        edits[i]->setFont(platform::RegularFont());
         grid1->addWidget(label, i + 1, 0);
         grid1->addWidget(edits[i], i + 1, 1);
     }
-    cb_Autologon_vemta->setFont(font());
+    cb_Autologon_vemta->setFont(platform::RegularFont());
     grid1->addWidget(btn_test_vemta, 1, 2, 3, 1);
 
     GroupBox2 = new QGroupBox(QStringLiteral("Подключение к БД Корване"), this);
     GroupBox2->setFont(bold);
     e_db_path = new platform::FileNameEdit(GroupBox2);
     e_db_path->setObjectName(QStringLiteral("e_db_path"));
-    e_db_path->setFont(font());
+    e_db_path->setFont(platform::RegularFont());
     e_db_path->SetFilter(kDbFileFilter);
     btn_test_korvane = FlatButton(GroupBox2, QStringLiteral("btn_test_korvane"), QString(),
                                   QStyle::SP_BrowserReload);
     btn_test_korvane->setToolTip(QStringLiteral("Проверить подключение"));
     auto* grid2 = new QGridLayout(GroupBox2);
     auto* pathLabel = new QLabel(QStringLiteral("Путь к базе данных"), GroupBox2);
-    pathLabel->setFont(font());
+    pathLabel->setFont(platform::RegularFont());
     grid2->addWidget(pathLabel, 0, 0, 1, 2);
     grid2->addWidget(e_db_path, 1, 0);
     grid2->addWidget(btn_test_korvane, 1, 1);

@@ -1,10 +1,17 @@
 #include "modal_form.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QToolButton>
 
 namespace platform {
+
+QFont RegularFont() {
+    QFont regular = QApplication::font();
+    regular.setBold(false);
+    return regular;
+}
 
 ModalForm::ModalForm(QWidget* parent, bool closeBox) : QDialog(parent), closeBox_(closeBox) {
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;

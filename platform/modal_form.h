@@ -7,6 +7,10 @@ class QToolButton;
 
 namespace platform {
 
+// The application's font, not bold: group boxes have bold captions and their
+// contents must not inherit that.
+QFont RegularFont();
+
 // Base of the dialogs: shown modally, with flat buttons that take no focus;
 // Enter and Escape do not end it. Without a close box the dialog is left only
 // through its buttons; with one, closing it gives the Cancel result without
