@@ -20,7 +20,6 @@
 #include "platform/modal_form.h"
 #include "u_objects.h"
 
-
 Tf_incl* f_incl = nullptr;
 
 const QString Tf_incl::kInsertSql = QStringLiteral(

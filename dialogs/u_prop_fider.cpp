@@ -17,7 +17,6 @@
 #include "platform/modal_form.h"
 #include "u_objects.h"
 
-
 Tf_prop_fider* f_prop_fider = nullptr;
 
 const QString Tf_prop_fider::kUpdateSql = QStringLiteral(

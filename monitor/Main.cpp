@@ -15,6 +15,7 @@
 #include "common/Kor_func.h"
 #include "common/u_config.h"
 #include "common/u_dm.h"
+#include "dialogs/u_settings.h"
 #include "platform/database.h"
 #include "platform/date_edit.h"
 #include "platform/errors.h"
@@ -123,6 +124,11 @@ void TMainForm::CreateComponents() {
                             WindowMinimizeAll1, WindowArrangeAll1}) {
         windowMenu->addAction(action);
     }
+    N4 = new QAction(QStringLiteral("Общие настройки"), this);
+    N4->setObjectName(QStringLiteral("N4"));
+    connect(N4, &QAction::triggered, this, [this] { platform::RunHandler([this] { N4Click(); }); });
+    QMenu* settingsMenu = menuBar()->addMenu(QStringLiteral("Настройки"));
+    settingsMenu->addAction(N4);
 
     QToolBar* toolBar = addToolBar(QStringLiteral("ToolBar1"));
     toolBar->setMovable(false);
@@ -304,6 +310,16 @@ void TMainForm::cbSlideShowClick() {
 
 void TMainForm::FileNew1Execute() {
     BuildWindows();
+}
+
+void TMainForm::N4Click() {
+    const int result = f_settings->exec();
+    Timer1->setInterval(RefreshTime * 60000);
+    Timer2->setInterval(SlideShowTime * 1000);
+    if (result == QDialog::Accepted) {
+        ComputePeriod();
+        BuildWindows();
+    }
 }
 
 void TMainForm::Timer1Timer() {

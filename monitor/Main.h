@@ -48,6 +48,7 @@ class TMainForm : public QMainWindow {
     void btn_refreshClick();
     void cbSlideShowClick();
     void FileNew1Execute();
+    void N4Click();
 
     void ComputePeriod();
     void BuildWindows();
@@ -86,6 +87,7 @@ class TMainForm : public QMainWindow {
     QAction* WindowTileVertical1 = nullptr;
     QAction* WindowMinimizeAll1 = nullptr;
     QAction* WindowArrangeAll1 = nullptr;
+    QAction* N4 = nullptr;  // "Общие настройки"
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -8,12 +8,14 @@
 #include "dialogs/u_incl.h"
 #include "dialogs/u_objects.h"
 #include "dialogs/u_prop_fider.h"
+#include "dialogs/u_settings.h"
 #include "platform/messages.h"
 
 namespace {
 
 // The dialogs, each created once, in the order the program has always made them.
 void CreateDialogs() {
+    f_settings = new Tf_settings(MainForm);
     f_incl = new Tf_incl(MainForm);
     f_objects = new Tf_objects(MainForm);
     f_prop_fider = new Tf_prop_fider(MainForm);
@@ -26,6 +28,8 @@ void DestroyDialogs() {
     f_objects = nullptr;
     delete f_incl;
     f_incl = nullptr;
+    delete f_settings;
+    f_settings = nullptr;
 }
 
 }  // namespace

@@ -11,14 +11,16 @@ namespace platform {
 // as the minimum.
 class SpinEdit : public QSpinBox {
     Q_OBJECT
-public:
+  public:
     explicit SpinEdit(QWidget* parent = nullptr);
 
     // The value as the text shows it now.
     int Value() const;
     void SetValue(int value) { setValue(value); }
+    // The text field, where the value is typed.
+    using QSpinBox::lineEdit;
 
-protected:
+  protected:
     QValidator::State validate(QString& input, int& pos) const override;
     int valueFromText(const QString& text) const override;
 };

@@ -1,0 +1,243 @@
+#include "zvkDBGrid.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+#include "platform/database.h"
+#include "platform/dataset_model.h"
+#include "platform/messages.h"
+
+TzvkColumn::TzvkColumn(QString field, QString title, int width)
+    : Field(std::move(field)), Title(std::move(title)), Width(width) {}
+
+void TzvkColumn::SetBoolSwitch(bool on) {
+    boolSwitch_ = on;
+    if (on) {
+        disableEditor_ = true;
+    }
+}
+
+// Paints the check boxes of BoolSwitch columns and edits text cells with a
+// plain line editor; keeps track of the open editor.
+class TzvkGridDelegate : public QStyledItemDelegate {
+  public:
+    explicit TzvkGridDelegate(TzvkDBGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    QWidget* Editor() const { return editor_; }
+
+    // Puts the editor's text into the field (Null for an empty text).
+    void Apply(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+        const QString text = static_cast<QLineEdit*>(editor)->text();
+        model->setData(index, text.isEmpty() ? QVariant() : QVariant(text), Qt::EditRole);
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        if (!grid_->Column(index.column()).BoolSwitch()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        if (option.state & QStyle::State_Selected) {
+            painter->fillRect(option.rect,
+                              option.palette.brush(ColorGroup(option.state), QPalette::Highlight));
+        }
+        QStyleOptionButton box;
+        box.rect = TzvkDBGrid::CheckBoxRect(option.rect, grid_->StdImageSize());
+        box.state = (option.state & QStyle::State_Enabled) |
+                    (grid_->IsChecked(index) ? QStyle::State_On : QStyle::State_Off);
+        box.palette = option.palette;
+        grid_->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, grid_);
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& /*option*/,
+                          const QModelIndex& /*index*/) const override {
+        auto* editor = new QLineEdit(parent);
+        editor->setFrame(false);
+        editor_ = editor;
+        return editor;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        static_cast<QLineEdit*>(editor)->setText(index.data(Qt::DisplayRole).toString());
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
+        platform::RunHandler([&] { Apply(editor, model, index); });
+    }
+
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
+        if (editor_ == editor) {
+            editor_ = nullptr;
+        }
+        QStyledItemDelegate::destroyEditor(editor, index);
+    }
+
+  private:
+    static QPalette::ColorGroup ColorGroup(QStyle::State state) {
+        if (!(state & QStyle::State_Enabled)) {
+            return QPalette::Disabled;
+        }
+        return (state & QStyle::State_Active) ? QPalette::Normal : QPalette::Inactive;
+    }
+
+    TzvkDBGrid* grid_;
+    mutable QPointer<QWidget> editor_;
+};
+
+TzvkDBGrid::TzvkDBGrid(QWidget* parent) : QTableView(parent) {
+    delegate_ = new TzvkGridDelegate(this);
+    setItemDelegate(delegate_);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                    QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setFixedWidth(18);
+    horizontalHeader()->setHighlightSections(false);
+    verticalHeader()->setHighlightSections(false);
+}
+
+void TzvkDBGrid::SetDataSet(platform::DataSet* dataSet, std::vector<TzvkColumn> columns) {
+    dataSet_ = dataSet;
+    columns_ = std::move(columns);
+    BuildModel();
+}
+
+void TzvkDBGrid::BuildModel() {
+    platform::DataSetModel* old = model_;
+    model_ = nullptr;
+    if (dataSet_ != nullptr) {
+        std::vector<platform::DataSetModel::Column> modelColumns;
+        for (const TzvkColumn& c : columns_) {
+            modelColumns.push_back({c.Field, c.Title, c.Width, c.ReadOnly});
+        }
+        model_ = new platform::DataSetModel(*dataSet_, std::move(modelColumns), this);
+    }
+    setModel(model_);
+    delete old;
+    for (int i = 0; i < ColumnCount(); ++i) {
+        setColumnWidth(i, Column(i).Width);
+    }
+    SyncCurrentRow();
+}
+
+void TzvkDBGrid::SetOptions(TzvkGridOptions options) {
+    options_ = options;
+    horizontalHeader()->setVisible(options.testFlag(dgTitles));
+    verticalHeader()->setVisible(options.testFlag(dgIndicator));
+}
+
+void TzvkDBGrid::SetStdImageSize(int size) {
+    stdImageSize_ = size;
+    viewport()->update();
+}
+
+void TzvkDBGrid::Refresh() {
+    if (model_ != nullptr) {
+        model_->Reset();
+    }
+    SyncCurrentRow();
+}
+
+void TzvkDBGrid::SyncCurrentRow() {
+    if (model_ == nullptr || model_->rowCount() == 0 || dataSet_->Eof()) {
+        UpdateIndicator();
+        return;
+    }
+    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    const QModelIndex index = model_->index(dataSet_->RecNo(), column);
+    if (index != currentIndex()) {
+        setCurrentIndex(index);
+    }
+    UpdateIndicator();
+}
+
+void TzvkDBGrid::UpdateIndicator() {
+    if (model_ != nullptr && model_->rowCount() > 0) {
+        emit model_->headerDataChanged(Qt::Vertical, 0, model_->rowCount() - 1);
+    }
+}
+
+void TzvkDBGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    // An open editor puts its text into the row being left first.
+    QTableView::currentChanged(current, previous);
+    if (current.isValid() && dataSet_ != nullptr && current.row() != dataSet_->RecNo()) {
+        bool moved = false;
+        platform::RunHandler([&] {
+            dataSet_->MoveTo(current.row());
+            moved = true;
+        });
+        if (!moved) {
+            // The row being left could not be posted: stay on it.
+            QMetaObject::invokeMethod(this, &TzvkDBGrid::SyncCurrentRow, Qt::QueuedConnection);
+        }
+    }
+    UpdateIndicator();
+}
+
+void TzvkDBGrid::UpdateData() {
+    QWidget* editor = delegate_->Editor();
+    if (editor == nullptr) {
+        return;
+    }
+    delegate_->Apply(editor, model_, currentIndex());
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+QWidget* TzvkDBGrid::InplaceEditor() const {
+    return delegate_->Editor();
+}
+
+bool TzvkDBGrid::CanChange(const QModelIndex& index) const {
+    return index.isValid() && dataSet_ != nullptr && options_.testFlag(dgEditing) &&
+           !Column(index.column()).ReadOnly && dataSet_->CanModify();
+}
+
+bool TzvkDBGrid::CanOpenEditor(const QModelIndex& index) const {
+    return CanChange(index) && !Column(index.column()).DisableEditor();
+}
+
+bool TzvkDBGrid::IsChecked(const QModelIndex& index) const {
+    return model_->data(index, Qt::EditRole).toInt() != 0;
+}
+
+void TzvkDBGrid::Toggle(const QModelIndex& index) {
+    model_->setData(index, IsChecked(index) ? 0 : 1, Qt::EditRole);
+}
+
+QRect TzvkDBGrid::CheckBoxRect(const QRect& cell, int size) {
+    const int dx = (cell.width() - size) / 2;
+    const int dy = (cell.height() - size) / 2;
+    // Left/top inclusive, right/bottom exclusive, as the cell's own edges.
+    const int right = cell.left() + cell.width();
+    const int bottom = cell.top() + cell.height();
+    return QRect(QPoint(cell.left() + dx, cell.top() + dy),
+                 QPoint(right - dx - 1, bottom - dy - 1));
+}
+
+bool TzvkDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (index.isValid() && !CanOpenEditor(index)) {
+        return false;
+    }
+    return QTableView::edit(index, trigger, event);
+}
+
+bool TzvkDBGrid::IsToggleClick(const QMouseEvent* event, const QModelIndex& index) const {
+    return event->button() == Qt::LeftButton && index.isValid() &&
+           Column(index.column()).BoolSwitch() && CanChange(index) &&
+           index.row() == dataSet_->RecNo();
+}
+
+void TzvkDBGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The view makes the cell current first when no press came before.
+    const QPersistentModelIndex index = indexAt(event->position().toPoint());
+    QTableView::mouseDoubleClickEvent(event);
+    if (IsToggleClick(event, index)) {
+        platform::RunHandler([&] { Toggle(index); });
+    }
+}
