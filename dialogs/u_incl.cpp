@@ -16,6 +16,7 @@
 #include "common/u_dm.h"
 #include "platform/dataset_model.h"
 #include "platform/errors.h"
+#include "platform/handlers.h"
 #include "platform/messages.h"
 #include "platform/modal_form.h"
 #include "u_objects.h"
@@ -29,10 +30,7 @@ const QString Tf_incl::kInsertSql = QStringLiteral(
 Tf_incl::Tf_incl(QWidget* parent) : ModalForm(parent, false) {
     setObjectName(QStringLiteral("f_incl"));
     setWindowTitle(QStringLiteral("Выбор фидера"));
-    auto* group = new QGroupBox(QStringLiteral("Фидеры"), this);
-    QFont bold = group->font();
-    bold.setBold(true);
-    group->setFont(bold);
+    QGroupBox* group = platform::BoldGroupBox(QStringLiteral("Фидеры"), this);
 
     model = new platform::DataSetModel(
         DM->q_fider,
@@ -102,12 +100,9 @@ Tf_incl::Tf_incl(QWidget* parent) : ModalForm(parent, false) {
     layout->addLayout(buttons);
     resize(680, 480);
 
-    connect(e_filter, &QLineEdit::textChanged, this,
-            [this] { platform::RunHandler([this] { e_filterChange(); }); });
-    connect(btn_ok, &QToolButton::clicked, this,
-            [this] { platform::RunHandler([this] { btn_okClick(); }); });
-    connect(btn_cancel, &QToolButton::clicked, this,
-            [this] { platform::RunHandler([this] { btn_cancelClick(); }); });
+    platform::ConnectHandler(e_filter, &QLineEdit::textChanged, this, &Tf_incl::e_filterChange);
+    platform::ConnectHandler(btn_ok, &QToolButton::clicked, this, &Tf_incl::btn_okClick);
+    platform::ConnectHandler(btn_cancel, &QToolButton::clicked, this, &Tf_incl::btn_cancelClick);
 }
 
 void Tf_incl::showEvent(QShowEvent* event) {

@@ -15,6 +15,7 @@
 #include "common/Kor_func.h"
 #include "common/u_dm.h"
 #include "platform/errors.h"
+#include "platform/handlers.h"
 #include "platform/messages.h"
 #include "platform/modal_form.h"
 #include "u_incl.h"
@@ -73,10 +74,7 @@ int PercentValue(const QString& text) {
 Tf_objects::Tf_objects(QWidget* parent) : ModalForm(parent, true) {
     setObjectName(QStringLiteral("f_objects"));
     setWindowTitle(QStringLiteral("Объект"));
-    auto* group = new QGroupBox(QStringLiteral("Контролируемый показатель"), this);
-    QFont bold = group->font();
-    bold.setBold(true);
-    group->setFont(bold);
+    QGroupBox* group = platform::BoldGroupBox(QStringLiteral("Контролируемый показатель"), this);
 
     e_name = new QLineEdit(group);
     e_name->setObjectName(QStringLiteral("e_name"));
@@ -142,15 +140,14 @@ Tf_objects::Tf_objects(QWidget* parent) : ModalForm(parent, true) {
     layout->addLayout(buttons);
     resize(460, 420);
 
-    auto handler = [this](void (Tf_objects::*method)()) {
-        return [this, method] { platform::RunHandler([this, method] { (this->*method)(); }); };
-    };
-    connect(btn_ok, &QToolButton::clicked, this, handler(&Tf_objects::btn_okClick));
-    connect(btn_cancel, &QToolButton::clicked, this, handler(&Tf_objects::btn_cancelClick));
-    connect(btn_add_sp, &QToolButton::clicked, this, handler(&Tf_objects::btn_add_spClick));
-    connect(btn_remove_sp, &QToolButton::clicked, this, handler(&Tf_objects::btn_remove_spClick));
-    connect(btn_edit, &QToolButton::clicked, this, handler(&Tf_objects::btn_editClick));
-    connect(SG, &QTableWidget::cellDoubleClicked, this, handler(&Tf_objects::btn_editClick));
+    platform::ConnectHandler(btn_ok, &QToolButton::clicked, this, &Tf_objects::btn_okClick);
+    platform::ConnectHandler(btn_cancel, &QToolButton::clicked, this, &Tf_objects::btn_cancelClick);
+    platform::ConnectHandler(btn_add_sp, &QToolButton::clicked, this, &Tf_objects::btn_add_spClick);
+    platform::ConnectHandler(btn_remove_sp, &QToolButton::clicked, this,
+                             &Tf_objects::btn_remove_spClick);
+    platform::ConnectHandler(btn_edit, &QToolButton::clicked, this, &Tf_objects::btn_editClick);
+    platform::ConnectHandler(SG, &QTableWidget::cellDoubleClicked, this,
+                             &Tf_objects::btn_editClick);
 }
 
 void Tf_objects::showEvent(QShowEvent* event) {

@@ -13,6 +13,7 @@
 #include "common/u_dm.h"
 #include "platform/database.h"
 #include "platform/errors.h"
+#include "platform/handlers.h"
 #include "platform/messages.h"
 #include "platform/modal_form.h"
 #include "u_objects.h"
@@ -33,10 +34,7 @@ const QString Tf_prop_fider::kUpdateSql = QStringLiteral(
 Tf_prop_fider::Tf_prop_fider(QWidget* parent) : ModalForm(parent, true) {
     setObjectName(QStringLiteral("f_prop_fider"));
     setWindowTitle(QStringLiteral("Фидер"));
-    auto* group = new QGroupBox(QStringLiteral("Фидер"), this);
-    QFont bold = group->font();
-    bold.setBold(true);
-    group->setFont(bold);
+    QGroupBox* group = platform::BoldGroupBox(QStringLiteral("Фидер"), this);
 
     auto* nameLabel = new QLabel(QStringLiteral("Наименование"), group);
     nameLabel->setFont(platform::RegularFont());
@@ -86,12 +84,10 @@ Tf_prop_fider::Tf_prop_fider(QWidget* parent) : ModalForm(parent, true) {
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(10);
-    connect(Timer1, &QTimer::timeout, this,
-            [this] { platform::RunHandler([this] { Timer1Timer(); }); });
-    connect(btn_ok, &QToolButton::clicked, this,
-            [this] { platform::RunHandler([this] { btn_okClick(); }); });
-    connect(btn_cancel, &QToolButton::clicked, this,
-            [this] { platform::RunHandler([this] { btn_cancelClick(); }); });
+    platform::ConnectHandler(Timer1, &QTimer::timeout, this, &Tf_prop_fider::Timer1Timer);
+    platform::ConnectHandler(btn_ok, &QToolButton::clicked, this, &Tf_prop_fider::btn_okClick);
+    platform::ConnectHandler(btn_cancel, &QToolButton::clicked, this,
+                             &Tf_prop_fider::btn_cancelClick);
 }
 
 void Tf_prop_fider::showEvent(QShowEvent* event) {

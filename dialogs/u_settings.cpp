@@ -17,6 +17,7 @@
 #include "common/u_dm.h"
 #include "platform/database.h"
 #include "platform/errors.h"
+#include "platform/handlers.h"
 #include "platform/messages.h"
 #include "platform/spin_edit.h"
 #include "u_objects.h"

@@ -15,6 +15,7 @@
 #include "common/connection_settings.h"
 #include "platform/errors.h"
 #include "platform/file_edit.h"
+#include "platform/handlers.h"
 #include "platform/messages.h"
 #include "platform/modal_form.h"
 #include "platform/registry.h"
@@ -66,10 +67,7 @@ void Tf_vemta_logon::CreateComponents() {
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
 
-    QFont bold = font();
-    bold.setBold(true);
-    GroupBox1 = new QGroupBox(QStringLiteral("Подключение к БД Вемта-Центр"), this);
-    GroupBox1->setFont(bold);
+    GroupBox1 = platform::BoldGroupBox(QStringLiteral("Подключение к БД Вемта-Центр"), this);
     cb_Autologon_vemta = new QCheckBox(QStringLiteral("Подключаться автоматически"), GroupBox1);
     cb_Autologon_vemta->setObjectName(QStringLiteral("cb_Autologon_vemta"));
     e_Username_vemta = Edit(GroupBox1, QStringLiteral("e_Username_vemta"));
@@ -94,8 +92,7 @@ void Tf_vemta_logon::CreateComponents() {
     cb_Autologon_vemta->setFont(platform::RegularFont());
     grid1->addWidget(btn_test_vemta, 1, 2, 3, 1);
 
-    GroupBox2 = new QGroupBox(QStringLiteral("Подключение к БД Корване"), this);
-    GroupBox2->setFont(bold);
+    GroupBox2 = platform::BoldGroupBox(QStringLiteral("Подключение к БД Корване"), this);
     e_db_path = new platform::FileNameEdit(GroupBox2);
     e_db_path->setObjectName(QStringLiteral("e_db_path"));
     e_db_path->setFont(platform::RegularFont());
@@ -128,16 +125,15 @@ void Tf_vemta_logon::CreateComponents() {
     layout->addWidget(GroupBox2);
     layout->addLayout(buttons);
 
-    auto handler = [this](void (Tf_vemta_logon::*method)()) {
-        return [this, method] { platform::RunHandler([this, method] { (this->*method)(); }); };
-    };
-    connect(btn_test_vemta, &QToolButton::clicked, this,
-            handler(&Tf_vemta_logon::btn_test_vemtaClick));
-    connect(btn_test_korvane, &QToolButton::clicked, this,
-            handler(&Tf_vemta_logon::btn_test_korvaneClick));
-    connect(btn_ok, &QToolButton::clicked, this, handler(&Tf_vemta_logon::btn_okClick));
-    connect(btn_cancel, &QToolButton::clicked, this, handler(&Tf_vemta_logon::btn_cancelClick));
-    connect(SpeedButton1, &QToolButton::clicked, this, handler(&Tf_vemta_logon::SpeedButton1Click));
+    platform::ConnectHandler(btn_test_vemta, &QToolButton::clicked, this,
+                             &Tf_vemta_logon::btn_test_vemtaClick);
+    platform::ConnectHandler(btn_test_korvane, &QToolButton::clicked, this,
+                             &Tf_vemta_logon::btn_test_korvaneClick);
+    platform::ConnectHandler(btn_ok, &QToolButton::clicked, this, &Tf_vemta_logon::btn_okClick);
+    platform::ConnectHandler(btn_cancel, &QToolButton::clicked, this,
+                             &Tf_vemta_logon::btn_cancelClick);
+    platform::ConnectHandler(SpeedButton1, &QToolButton::clicked, this,
+                             &Tf_vemta_logon::SpeedButton1Click);
 
     setFixedSize(qMax(317, sizeHint().width()), qMax(265, sizeHint().height()));
 }

@@ -18,6 +18,7 @@
 #include "platform/colors.h"
 #include "platform/date_edit.h"
 #include "platform/errors.h"
+#include "platform/handlers.h"
 #include "platform/messages.h"
 
 namespace {
@@ -126,8 +127,7 @@ TMDIChild::TMDIChild(QWidget* parent) : QWidget(parent) {
 
     PopupMenu1 = new QMenu(this);
     N2 = PopupMenu1->addAction(QStringLiteral("Печать активного окна"));
-    connect(N2, &QAction::triggered, this,
-            [this] { platform::RunHandler([this] { PrintChart(); }); });
+    platform::ConnectHandler(N2, &QAction::triggered, this, &TMDIChild::PrintChart);
     Chart->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Chart, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { PopupMenu1->popup(Chart->mapToGlobal(pos)); });

@@ -19,6 +19,7 @@
 #include "platform/database.h"
 #include "platform/date_edit.h"
 #include "platform/errors.h"
+#include "platform/handlers.h"
 #include "platform/messages.h"
 #include "platform/process.h"
 
@@ -84,11 +85,9 @@ void TMainForm::CreateComponents() {
     FileNew1 = new QAction(QStringLiteral("&Новый"), this);
     FileNew1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     FileNew1->setStatusTip(QStringLiteral("Create a new file"));
-    connect(FileNew1, &QAction::triggered, this,
-            [this] { platform::RunHandler([this] { FileNew1Execute(); }); });
+    platform::ConnectHandler(FileNew1, &QAction::triggered, this, &TMainForm::FileNew1Execute);
     RefreshItem = new QAction(QStringLiteral("Обновить"), this);
-    connect(RefreshItem, &QAction::triggered, this,
-            [this] { platform::RunHandler([this] { RefreshAll(); }); });
+    platform::ConnectHandler(RefreshItem, &QAction::triggered, this, &TMainForm::RefreshAll);
 
     WindowCascade1 = new QAction(QStringLiteral("&Каскадом"), this);
     WindowCascade1->setStatusTip(QStringLiteral("Cascade"));
@@ -126,7 +125,7 @@ void TMainForm::CreateComponents() {
     }
     N4 = new QAction(QStringLiteral("Общие настройки"), this);
     N4->setObjectName(QStringLiteral("N4"));
-    connect(N4, &QAction::triggered, this, [this] { platform::RunHandler([this] { N4Click(); }); });
+    platform::ConnectHandler(N4, &QAction::triggered, this, &TMainForm::N4Click);
     QMenu* settingsMenu = menuBar()->addMenu(QStringLiteral("Настройки"));
     settingsMenu->addAction(N4);
 
@@ -146,8 +145,8 @@ void TMainForm::CreateComponents() {
     DateEdit1 = new platform::DateEdit(toolBar);
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
     toolBar->addWidget(DateEdit1);
-    connect(DateEdit1, &platform::DateEdit::calendarChange, this,
-            [this] { platform::RunHandler([this] { DateEdit1CalendarChange(); }); });
+    platform::ConnectHandler(DateEdit1, &platform::DateEdit::calendarChange, this,
+                             &TMainForm::DateEdit1CalendarChange);
 
     rbDay = new QToolButton(toolBar);
     rbDay->setObjectName(QStringLiteral("rbDay"));
@@ -168,18 +167,16 @@ void TMainForm::CreateComponents() {
     modeGroup->addButton(rbMonth);
     toolBar->addWidget(rbDay);
     toolBar->addWidget(rbMonth);
-    connect(rbDay, &QToolButton::clicked, this,
-            [this] { platform::RunHandler([this] { rbDayClick(); }); });
-    connect(rbMonth, &QToolButton::clicked, this,
-            [this] { platform::RunHandler([this] { rbMonthClick(); }); });
+    platform::ConnectHandler(rbDay, &QToolButton::clicked, this, &TMainForm::rbDayClick);
+    platform::ConnectHandler(rbMonth, &QToolButton::clicked, this, &TMainForm::rbMonthClick);
 
     btn_refresh = new QToolButton(toolBar);
     btn_refresh->setObjectName(QStringLiteral("btn_refresh"));
     btn_refresh->setText(QStringLiteral("Обновить"));
     btn_refresh->setToolTip(QStringLiteral("Обновить"));
     toolBar->addWidget(btn_refresh);
-    connect(btn_refresh, &QToolButton::clicked, this,
-            [this] { platform::RunHandler([this] { btn_refreshClick(); }); });
+    platform::ConnectHandler(btn_refresh, &QToolButton::clicked, this,
+                             &TMainForm::btn_refreshClick);
 
     cbSlideShow = new QToolButton(toolBar);
     cbSlideShow->setObjectName(QStringLiteral("cbSlideShow"));
@@ -187,20 +184,18 @@ void TMainForm::CreateComponents() {
     cbSlideShow->setToolTip(QStringLiteral("Автоматическая смена активного окна"));
     cbSlideShow->setCheckable(true);
     toolBar->addWidget(cbSlideShow);
-    connect(cbSlideShow, &QToolButton::clicked, this,
-            [this] { platform::RunHandler([this] { cbSlideShowClick(); }); });
+    platform::ConnectHandler(cbSlideShow, &QToolButton::clicked, this,
+                             &TMainForm::cbSlideShowClick);
 
     statusBar();
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(60000);
-    connect(Timer1, &QTimer::timeout, this,
-            [this] { platform::RunHandler([this] { Timer1Timer(); }); });
+    platform::ConnectHandler(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
     Timer1->start();
     Timer2 = new QTimer(this);
     Timer2->setInterval(3000);
-    connect(Timer2, &QTimer::timeout, this,
-            [this] { platform::RunHandler([this] { Timer2Timer(); }); });
+    platform::ConnectHandler(Timer2, &QTimer::timeout, this, &TMainForm::Timer2Timer);
 }
 
 void TMainForm::FormCreate() {

@@ -2,10 +2,19 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QToolButton>
 
 namespace platform {
+
+QGroupBox* BoldGroupBox(const QString& title, QWidget* parent) {
+    auto* box = new QGroupBox(title, parent);
+    QFont bold = box->font();
+    bold.setBold(true);
+    box->setFont(bold);
+    return box;
+}
 
 QFont RegularFont() {
     QFont regular = QApplication::font();

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QStyle>
 
+class QGroupBox;
 class QToolButton;
 
 namespace platform {
@@ -10,6 +11,9 @@ namespace platform {
 // The application's font, not bold: group boxes have bold captions and their
 // contents must not inherit that.
 QFont RegularFont();
+
+// A group box with a bold caption, the frame of a dialog's part.
+QGroupBox* BoldGroupBox(const QString& title, QWidget* parent);
 
 // Base of the dialogs: shown modally, with flat buttons that take no focus;
 // Enter and Escape do not end it. Without a close box the dialog is left only
