@@ -105,13 +105,6 @@ Tf_incl::Tf_incl(QWidget* parent) : ModalForm(parent, false) {
     platform::ConnectHandler(btn_cancel, &QToolButton::clicked, this, &Tf_incl::btn_cancelClick);
 }
 
-void Tf_incl::showEvent(QShowEvent* event) {
-    ModalForm::showEvent(event);
-    if (!event->spontaneous()) {
-        platform::RunHandler([this] { FormShow(); });
-    }
-}
-
 int Tf_incl::RadioGroup1Index() const {
     return rb_output->isChecked() ? 1 : 0;
 }

@@ -19,7 +19,7 @@ class Tf_incl : public platform::ModalForm {
   public:
     explicit Tf_incl(QWidget* parent = nullptr);
 
-    void FormShow();
+    void FormShow() override;
     void ApplyFilter();
     void e_filterChange();
     void btn_okClick();
@@ -39,9 +39,6 @@ class Tf_incl : public platform::ModalForm {
     platform::DataSetModel* model = nullptr;
 
     static const QString kInsertSql;
-
-  protected:
-    void showEvent(QShowEvent* event) override;
 };
 
 extern Tf_incl* f_incl;

@@ -150,13 +150,6 @@ Tf_objects::Tf_objects(QWidget* parent) : ModalForm(parent, true) {
                              &Tf_objects::btn_editClick);
 }
 
-void Tf_objects::showEvent(QShowEvent* event) {
-    ModalForm::showEvent(event);
-    if (!event->spontaneous()) {
-        platform::RunHandler([this] { FormShow(); });
-    }
-}
-
 void Tf_objects::FormShow() {
     newRowInserted_ = false;
     if (AddMode) {

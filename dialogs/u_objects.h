@@ -35,7 +35,7 @@ class Tf_objects : public platform::ModalForm {
   public:
     explicit Tf_objects(QWidget* parent = nullptr);
 
-    void FormShow();
+    void FormShow() override;
     void FormClose();
     void LoadComposition();
     QString GetFeederName(int sybRnk, int nOb, int nFid);
@@ -59,7 +59,6 @@ class Tf_objects : public platform::ModalForm {
     QToolButton* btn_cancel = nullptr;
 
   protected:
-    void showEvent(QShowEvent* event) override;
     void done(int result) override;
 
   private:

@@ -90,13 +90,6 @@ Tf_prop_fider::Tf_prop_fider(QWidget* parent) : ModalForm(parent, true) {
                              &Tf_prop_fider::btn_cancelClick);
 }
 
-void Tf_prop_fider::showEvent(QShowEvent* event) {
-    ModalForm::showEvent(event);
-    if (!event->spontaneous()) {
-        FormShow();
-    }
-}
-
 void Tf_prop_fider::FormShow() {
     Timer1->stop();
     Timer1->start();

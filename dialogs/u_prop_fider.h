@@ -15,7 +15,7 @@ class Tf_prop_fider : public platform::ModalForm {
   public:
     explicit Tf_prop_fider(QWidget* parent = nullptr);
 
-    void FormShow();
+    void FormShow() override;
     void Timer1Timer();
     void btn_okClick();
     void btn_cancelClick();
@@ -31,9 +31,6 @@ class Tf_prop_fider : public platform::ModalForm {
     QTimer* Timer1 = nullptr;
 
     static const QString kUpdateSql;
-
-  protected:
-    void showEvent(QShowEvent* event) override;
 };
 
 extern Tf_prop_fider* f_prop_fider;

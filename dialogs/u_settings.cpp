@@ -256,13 +256,6 @@ void Tf_settings::SetDimentionIndex(int index) {
     rg_dimention_items->setExclusive(true);
 }
 
-void Tf_settings::showEvent(QShowEvent* event) {
-    ModalForm::showEvent(event);
-    if (!event->spontaneous()) {
-        platform::RunHandler([this] { FormShow(); });
-    }
-}
-
 void Tf_settings::ReloadIndicators() {
     platform::DataSet& q = DM->q_sp;
     q.Close();

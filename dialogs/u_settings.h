@@ -27,7 +27,7 @@ class Tf_settings : public platform::ModalForm {
   public:
     explicit Tf_settings(QWidget* parent = nullptr);
 
-    void FormShow();
+    void FormShow() override;
     void ReloadIndicators();
     void cbAutoRefreshClick();
     void cb_show_corridorClick();
@@ -70,9 +70,6 @@ class Tf_settings : public platform::ModalForm {
 
     QToolButton* btn_ok = nullptr;
     QToolButton* btn_cancel = nullptr;
-
-  protected:
-    void showEvent(QShowEvent* event) override;
 
   private:
     // A check box and the setting it shows, in the order FormShow sets them.

@@ -4,7 +4,10 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QToolButton>
+
+#include "messages.h"
 
 namespace platform {
 
@@ -46,6 +49,13 @@ QToolButton* ModalForm::FlatButton(QWidget* parent, const QString& name, const Q
                                                   : Qt::ToolButtonTextBesideIcon);
     }
     return button;
+}
+
+void ModalForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        RunHandler([this] { FormShow(); });
+    }
 }
 
 void ModalForm::keyPressEvent(QKeyEvent* event) {

@@ -26,11 +26,15 @@ class ModalForm : public QDialog {
 
     bool HasCloseBox() const { return closeBox_; }
 
+    // Runs each time the dialog is shown (errors go to the error box).
+    virtual void FormShow() {}
+
     // A flat button that takes no focus.
     static QToolButton* FlatButton(QWidget* parent, const QString& name, const QString& text,
                                    QStyle::StandardPixmap icon = QStyle::SP_CustomBase);
 
   protected:
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
