@@ -7,6 +7,12 @@ TDM* DM = nullptr;
 
 const QString TDM::kMeteringConnection = QStringLiteral("OS_vemta");
 const QString TDM::kReferenceConnection = QStringLiteral("OS_kor_acs");
+const QString TDM::kSostavSql = QStringLiteral(
+    "select sp.id, sp.idname, s.syb_rnk, s.n_ob, s.n_fid, s.znak_po, s.sum_znak\n"
+    "from vemta_sp_sostav s, vemta_sp sp\n"
+    "where s.id_sp = sp.id\n"
+    "  and s.id_sp = :prm_id_sp\n"
+    "order by s.n_fid");
 
 TDM::TDM()
     : OS_vemta(kMeteringConnection),
@@ -15,13 +21,7 @@ TDM::TDM()
       q_sp(kReferenceConnection, QStringLiteral("select * \n"
                                                 "from vemta_sp t\n"
                                                 "where upper(comp_name) = upper(:prm_comp_name)")),
-      q_sostav_sp(kReferenceConnection,
-                  QStringLiteral("select sp.id, sp.idname, s.syb_rnk, s.n_ob, s.n_fid, "
-                                 "s.znak_po, s.sum_znak\n"
-                                 "from vemta_sp_sostav s, vemta_sp sp\n"
-                                 "where s.id_sp = sp.id\n"
-                                 "  and s.id_sp = :prm_id_sp\n"
-                                 "order by s.n_fid")),
+      q_sostav_sp(kReferenceConnection, kSostavSql),
       q_fider(kMeteringConnection,
               QStringLiteral("select t.n_ob, t.syb_rnk, t.n_fid, s.txt syb, o.txt obj, t.txt fid\n"
                              "from fid t, obekt o, syb_rnk s\n"

@@ -30,6 +30,8 @@ class TDM {
     // Feeders of the metering database whose name holds the text of `filter`.
     platform::DataSet q_fider;
 
+    // Text of q_sostav_sp, also for readers that need a query of their own.
+    static const QString kSostavSql;
     static const QString kMeteringConnection;
     static const QString kReferenceConnection;
 };

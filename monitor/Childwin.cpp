@@ -74,7 +74,8 @@ CellColors DeviationCellColors(int col, int row, const QString& text, double all
     return normal;
 }
 
-TMDIChild::TMDIChild(QWidget* parent) : QWidget(parent) {
+TMDIChild::TMDIChild(QWidget* parent)
+    : QWidget(parent), q_sostav(TDM::kReferenceConnection, TDM::kSostavSql) {
     setWindowTitle(QStringLiteral("График"));
     resize(718, 523);
     IndicatorId = CurrentId;
@@ -144,9 +145,9 @@ void TMDIChild::FormCreate() {
 }
 
 void TMDIChild::OpenComposition() {
-    DM->q_sostav_sp.Close();
-    DM->q_sostav_sp.SetParam(QStringLiteral("prm_id_sp"), IndicatorId);
-    DM->q_sostav_sp.Open();
+    q_sostav.Close();
+    q_sostav.SetParam(QStringLiteral("prm_id_sp"), IndicatorId);
+    q_sostav.Open();
 }
 
 void TMDIChild::RefreshData() {
@@ -174,7 +175,7 @@ void TMDIChild::RefreshData() {
 }
 
 void TMDIChild::LoadMeteringData() {
-    platform::DataSet& q = DM->q_sostav_sp;
+    platform::DataSet& q = q_sostav;
     q.First();
     FeederCount = q.RecordCount();
     const QDate autumnDay = DstSwitchDate(2, PeriodBegin.date()).date();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "HourlyRows.h"
+#include "platform/database.h"
 #include "platform/string_grid.h"
 
 class QMenu;
@@ -86,6 +87,10 @@ class TMDIChild : public QWidget {
   protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+
+    // The indicator's feeders. A query of the window's own: a refresh on a
+    // timer may run while the indicator editor works on the shared one.
+    platform::DataSet q_sostav;
 
     // Problems with single values found during a refresh: reported when the
     // refresh has drawn what it could.

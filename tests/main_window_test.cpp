@@ -14,6 +14,9 @@
 #include "common/connection_settings.h"
 #include "common/u_config.h"
 #include "common/u_dm.h"
+#include "dialogs/u_incl.h"
+#include "dialogs/u_objects.h"
+#include "dialogs/u_prop_fider.h"
 #include "monitor/Childwin.h"
 #include "monitor/Main.h"
 #include "monitor/Program.h"
@@ -365,6 +368,38 @@ TEST_F(MainWindow, ClosingSavesTheSettings) {
     reg.OpenKey(kSettingsKey, false);
     EXPECT_TRUE(reg.ReadBool(QStringLiteral("SlideShow")));
     EXPECT_EQ(reg.ReadString(QStringLiteral("Limits_RD_Directory")), platform::ProgramFolder());
+}
+
+TEST_F(MainWindow, ARefreshDuringTheIndicatorEditorLeavesItsCompositionAlone) {
+    {
+        const QString c = QStringLiteral("fixture_ref3");
+        platform::OpenSqliteFile(c, referencePath);
+        ExecSql(c, QStringLiteral("insert into vemta_sp_sostav values (5, 1, 10, 1, 1, 1)"));
+        platform::DropConnection(c);
+    }
+    Start();
+    f_incl = new Tf_incl();
+    f_prop_fider = new Tf_prop_fider();
+    f_objects = new Tf_objects();
+    AddMode = true;  // a new indicator: no feeders yet
+    bool stayedOpen = false;
+    WhenModal([&](QWidget*) {
+        form->RefreshAll();  // the refresh timer firing while the editor is open
+        f_objects->btn_ok->click();
+        stayedOpen = f_objects->isVisible();
+        f_objects->btn_cancel->click();
+    });
+    f_objects->exec();
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(messages.count(QStringLiteral(
+                  "В состав контролируемого показателя должен входить хотя бы один фидер")),
+              1);
+    delete f_objects;
+    delete f_prop_fider;
+    delete f_incl;
+    f_objects = nullptr;
+    f_prop_fider = nullptr;
+    f_incl = nullptr;
 }
 
 // ---- the program block --------------------------------------------------
