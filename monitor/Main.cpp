@@ -441,9 +441,13 @@ void TMainForm::RefreshAll() {
             TileVertical();
         }
     }
-    if (!errors.isEmpty()) {
+    // While one refresh's error box waits for the dispatcher, the refreshes
+    // the timer starts meanwhile do not pile further boxes on top of it.
+    if (!errors.isEmpty() && !showingRefreshError_) {
         errors.removeDuplicates();
+        showingRefreshError_ = true;
         platform::ShowApplicationError(errors.join(QLatin1Char('\n')));
+        showingRefreshError_ = false;
     }
 }
 

@@ -100,6 +100,7 @@ class TMainForm : public QMainWindow {
     void AddChild(TMDIChild* child);
 
     bool shown_ = false;
+    bool showingRefreshError_ = false;
 };
 
 extern TMainForm* MainForm;

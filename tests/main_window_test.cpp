@@ -351,6 +351,27 @@ TEST_F(MainWindow, FailingWindowRefreshIsShownAndTheOthersStillRefresh) {
     EXPECT_TRUE(form->isEnabled());
 }
 
+TEST_F(MainWindow, RefreshErrorsDoNotPileUpWhileTheirBoxIsOpen) {
+    Start();
+    CountingChild::failingId = 3;
+    int boxes = 0;
+    platform::SetMessageHook([&](platform::MessageKind, const QString&, const QString&) {
+        ++boxes;
+        if (boxes == 1) {
+            form->Timer1Timer();  // timer ticks while the first box is open
+            AutoRefresh = true;
+            form->Timer1Timer();
+        }
+        return true;
+    });
+    form->RefreshAll();
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(Refreshes(), (QList<int>{3, 3, 3}));  // the tick still refreshed
+    form->RefreshAll();                             // a later failure is shown again
+    EXPECT_EQ(boxes, 2);
+    platform::SetMessageHook(nullptr);
+}
+
 TEST_F(MainWindow, WindowThatCannotLoadStaysAndTheBuildGoesOn) {
     CountingChild::failingId = 1;
     Start();
