@@ -12,8 +12,8 @@
 namespace platform {
 
 // ---- date-times ---------------------------------------------------------
-// Every date-time in the programs is a wall-clock value: a QDateTime with the
-// UTC spec used as a naive clock, never converted through the local zone.
+// Every date-time in the programs is a wall-clock value: a QDateTime in
+// Qt::UTC used as a naive clock, never converted through the local zone.
 
 QDateTime WallClock(const QDate& date, const QTime& time = QTime(0, 0));
 QDateTime WallClockNow();
