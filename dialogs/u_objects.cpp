@@ -131,10 +131,7 @@ Tf_objects::Tf_objects(QWidget* parent) : ModalForm(parent, true) {
     listButtons->addStretch(1);
     grid->addLayout(listButtons, 5, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btn_ok);
-    buttons->addWidget(btn_cancel);
+    QHBoxLayout* buttons = ButtonRow(btn_ok, btn_cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addLayout(buttons);

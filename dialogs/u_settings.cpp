@@ -196,10 +196,7 @@ void Tf_settings::CreateLayout() {
     auto* boxes = new QHBoxLayout;
     boxes->addWidget(GroupBox1);
     boxes->addWidget(GroupBox2, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(btn_ok);
-    buttons->addWidget(btn_cancel);
+    QHBoxLayout* buttons = ButtonRow(btn_ok, btn_cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(boxes, 1);
     layout->addLayout(buttons);

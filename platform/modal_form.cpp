@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QShowEvent>
 #include <QToolButton>
@@ -34,6 +35,14 @@ ModalForm::ModalForm(QWidget* parent, bool closeBox) : QDialog(parent), closeBox
     }
     setWindowFlags(flags);
     setModal(true);
+}
+
+QHBoxLayout* ModalForm::ButtonRow(QToolButton* ok, QToolButton* cancel) {
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
 }
 
 QToolButton* ModalForm::FlatButton(QWidget* parent, const QString& name, const QString& text,

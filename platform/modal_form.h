@@ -4,6 +4,7 @@
 #include <QStyle>
 
 class QGroupBox;
+class QHBoxLayout;
 class QToolButton;
 
 namespace platform {
@@ -28,6 +29,9 @@ class ModalForm : public QDialog {
 
     // Runs each time the dialog is shown (errors go to the error box).
     virtual void FormShow() {}
+
+    // The row of the dialog's own buttons at the bottom right.
+    static QHBoxLayout* ButtonRow(QToolButton* ok, QToolButton* cancel);
 
     // A flat button that takes no focus.
     static QToolButton* FlatButton(QWidget* parent, const QString& name, const QString& text,
