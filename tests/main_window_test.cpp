@@ -399,9 +399,7 @@ TEST_F(MainWindow, ARefreshDuringTheIndicatorEditorLeavesItsCompositionAlone) {
         platform::DropConnection(c);
     }
     Start();
-    f_incl = new Tf_incl();
-    f_prop_fider = new Tf_prop_fider();
-    f_objects = new Tf_objects();
+    EditorDialogs dialogs;
     AddMode = true;  // a new indicator: no feeders yet
     bool stayedOpen = false;
     WhenModal([&](QWidget*) {
@@ -415,12 +413,6 @@ TEST_F(MainWindow, ARefreshDuringTheIndicatorEditorLeavesItsCompositionAlone) {
     EXPECT_EQ(messages.count(QStringLiteral(
                   "В состав контролируемого показателя должен входить хотя бы один фидер")),
               1);
-    delete f_objects;
-    delete f_prop_fider;
-    delete f_incl;
-    f_objects = nullptr;
-    f_prop_fider = nullptr;
-    f_incl = nullptr;
 }
 
 // ---- the program block --------------------------------------------------

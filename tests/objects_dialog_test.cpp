@@ -9,6 +9,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+#include <memory>
 
 #include "common/u_dm.h"
 #include "dialogs/u_incl.h"
@@ -48,19 +49,12 @@ class IndicatorEditor : public ::testing::TestWithParam<const char*> {
                 QStringLiteral(
                     "insert into fid values (1, 10, 0, 'Итого'), (1, 10, 1, 'Ф-1 Насосная'), "
                     "(1, 10, 2, 'Ф-2 Котельная'), (1, 10, 3, 'Ф-3 Цех'), (1, 10, 4, 'Ф-4 Склад')"));
-        f_incl = new Tf_incl();
-        f_prop_fider = new Tf_prop_fider();
-        f_objects = new Tf_objects();
+        dialogs = std::make_unique<EditorDialogs>();
         AddMode = false;
         CurrentSpId = 0;
     }
     void TearDown() override {
-        delete f_objects;
-        delete f_prop_fider;
-        delete f_incl;
-        f_objects = nullptr;
-        f_prop_fider = nullptr;
-        f_incl = nullptr;
+        dialogs.reset();
         delete dm;
         DM = nullptr;
     }
@@ -119,6 +113,7 @@ class IndicatorEditor : public ::testing::TestWithParam<const char*> {
     MessageCapture messages;
     QString metering;
     TDM* dm = nullptr;
+    std::unique_ptr<EditorDialogs> dialogs;
 };
 
 TEST_P(IndicatorEditor, NewIndicatorExistsAtOnceAndCancelTakesItWithItsFeeders) {

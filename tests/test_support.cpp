@@ -8,6 +8,9 @@
 #include <QWidget>
 
 #include "db/schema.h"
+#include "dialogs/u_incl.h"
+#include "dialogs/u_objects.h"
+#include "dialogs/u_prop_fider.h"
 #include "platform/credentials.h"
 #include "platform/database.h"
 #include "platform/errors.h"
@@ -181,6 +184,21 @@ void OpenFixtureConnection(const QString& name, const QString& connectString) {
         platform::OpenSqliteFile(
             name, t.kind == platform::ConnectTarget::Kind::Sqlite ? t.path : connectString);
     }
+}
+
+EditorDialogs::EditorDialogs() {
+    f_incl = new Tf_incl();
+    f_prop_fider = new Tf_prop_fider();
+    f_objects = new Tf_objects();
+}
+
+EditorDialogs::~EditorDialogs() {
+    delete f_objects;
+    delete f_prop_fider;
+    delete f_incl;
+    f_objects = nullptr;
+    f_prop_fider = nullptr;
+    f_incl = nullptr;
 }
 
 void WhenModal(std::function<void(QWidget*)> driver) {

@@ -87,6 +87,16 @@ bool KeyringAvailable();
 // PostgreSQL database, for fixtures.
 void OpenFixtureConnection(const QString& name, const QString& connectString);
 
+// The indicator editor with its feeder picker and sign editor, created as the
+// program block creates them and released again.
+class EditorDialogs {
+  public:
+    EditorDialogs();
+    ~EditorDialogs();
+    EditorDialogs(const EditorDialogs&) = delete;
+    EditorDialogs& operator=(const EditorDialogs&) = delete;
+};
+
 // Runs `driver` once the next modal dialog is open (it must close it).
 void WhenModal(std::function<void(QWidget*)> driver);
 
