@@ -15,8 +15,10 @@
 #include "dialogs/u_incl.h"
 #include "dialogs/u_objects.h"
 #include "dialogs/u_prop_fider.h"
-#include "platform/database.h"
+#include "platform/dataset.h"
 #include "platform/dataset_model.h"
+#include "platform/sessions.h"
+#include "platform/sql.h"
 #include "test_support.h"
 
 using namespace testing_support;
