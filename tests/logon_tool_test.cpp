@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QProcess>
 #include <QToolButton>
 
 #include "common/Kor_func.h"
@@ -312,17 +311,7 @@ TEST_F(LogonTool, SettingsSavedByTheToolLetTheMonitorConnect) {
 // no session bus): the tool saves nothing and says why; the monitor's logon
 // fails as with a wrong password.
 TEST(WithoutCredentialStore, NothingIsHalfSavedAndTheLogonFails) {
-    if (!qEnvironmentVariableIsSet("KVADROL_CHILD_WITHOUT_STORE")) {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KVADROL_CHILD_WITHOUT_STORE"), QStringLiteral("1"));
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=WithoutCredentialStore.*")});
-        ASSERT_TRUE(child.waitForFinished(120000));
-        EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString()
-                                       << child.readAllStandardError().toStdString();
+    if (RanInChildWithoutCredentialStore(QStringLiteral("WithoutCredentialStore.*"))) {
         return;
     }
     Sandbox box;

@@ -1,6 +1,10 @@
 #include "test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
+#include <QDir>
+#include <QProcess>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
@@ -52,6 +56,25 @@ EditorDialogs::~EditorDialogs() {
     f_objects = nullptr;
     f_prop_fider = nullptr;
     f_incl = nullptr;
+}
+
+bool RanInChildWithoutCredentialStore(const QString& gtestFilter) {
+    const QString marker = QStringLiteral("KVADROL_CHILD_WITHOUT_STORE");
+    if (qEnvironmentVariableIsSet(marker.toLatin1().constData())) {
+        return false;
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(marker, QStringLiteral("1"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=") + gtestFilter});
+    const bool finished = child.waitForFinished(120000);
+    EXPECT_TRUE(finished) << "child test process did not finish";
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString()
+                                   << child.readAllStandardError().toStdString();
+    return true;
 }
 
 void WhenModal(std::function<void(QWidget*)> driver) {

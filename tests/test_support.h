@@ -39,6 +39,12 @@ class EditorDialogs {
     EditorDialogs& operator=(const EditorDialogs&) = delete;
 };
 
+// The credential store is out of reach in a process without a session bus.
+// In the test process: runs the tests matching `gtestFilter` again in such a
+// child process, expects them to pass and gives true (the test ends there). In
+// that child: gives false, and the test goes on with its own checks.
+bool RanInChildWithoutCredentialStore(const QString& gtestFilter);
+
 // Runs `driver` once the next modal dialog is open (it must close it).
 void WhenModal(std::function<void(QWidget*)> driver);
 

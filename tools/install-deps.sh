@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev qt6-multimedia-dev libqt6sql6-sqlite libqt6sql6-psql
     qtkeychain-qt6-dev libsqlite3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    libpq-dev
     postgresql
     gnome-keyring libsecret-tools dbus dbus-x11
     xvfb xauth imagemagick
