@@ -35,6 +35,8 @@ class ChartGeometry {
     const ChartScale& Scale() const { return scale_; }
     const QRectF& TitleRect() const { return title_; }
     const QRectF& AxisTitleRect() const { return axisTitle_; }
+    // The axis title as it fits along the plot (empty: not drawn).
+    const QString& AxisTitleText() const { return axisTitleText_; }
     const AxisTicks& Ticks() const { return ticks_; }
     const std::vector<int>& LabelIndices() const { return labelIndices_; }
     const std::vector<LegendItem>& Legend() const { return legend_; }
@@ -44,6 +46,7 @@ class ChartGeometry {
     ChartScale scale_;
     QRectF title_;
     QRectF axisTitle_;
+    QString axisTitleText_;
     AxisTicks ticks_;
     std::vector<int> labelIndices_;
     std::vector<LegendItem> legend_;

@@ -261,7 +261,7 @@ TEST(ChartAxis, TicksAreRoundStepsInsideTheRange) {
         {{0.1, 0.95}, 8, {0.2, 0.4, 0.6, 0.8}},
         {{-250, 1300}, 4, {0, 500, 1000}},
         {{-12, 37}, 10, {-10, -5, 0, 5, 10, 15, 20, 25, 30, 35}},
-        {{0, 0}, 4, {-1, -0.5, 0, 0.5, 1}},
+        {{0, 0}, 4, {0}},  // no data: the one value 0
     };
     for (const TickCase& c : cases) {
         const auto ticks = platform::ChooseAxisTicks(c.range, c.maxCount);
