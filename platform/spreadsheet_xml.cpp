@@ -230,20 +230,23 @@ qsizetype XmlScanner::TagStart() const {
     return text_.lastIndexOf(u'<', reader_.characterOffset() - 1);
 }
 
+bool XmlScanner::NextInside(int& depth) {
+    if (!Next()) {
+        Fail(QStringLiteral("элемент не закрыт"));
+    }
+    if (IsStart()) {
+        ++depth;
+    } else if (IsEnd()) {
+        --depth;
+    }
+    return depth > 0;
+}
+
 Span XmlScanner::SkipElement() {
     Span span;
     span.start = TagStart();
     span.tagEnd = Offset();
-    int depth = 1;
-    while (depth > 0) {
-        if (!Next()) {
-            Fail(QStringLiteral("элемент не закрыт"));
-        }
-        if (IsStart()) {
-            ++depth;
-        } else if (IsEnd()) {
-            --depth;
-        }
+    for (int depth = 1; NextInside(depth);) {
     }
     span.end = Offset();
     return span;
@@ -251,25 +254,14 @@ Span XmlScanner::SkipElement() {
 
 QString XmlScanner::CollectText(QStringView textName, QStringView skipName) {
     QString text;
-    int depth = 1;
-    int skipDepth = 0;
-    while (depth > 0) {
-        if (!Next()) {
-            Fail(QStringLiteral("элемент не закрыт"));
-        }
-        if (IsStart()) {
-            ++depth;
+    for (int depth = 1; NextInside(depth);) {
+        if (IsStart() && (Name() == skipName || Name() == textName)) {
             if (Name() == skipName) {
-                ++skipDepth;
-            } else if (Name() == textName && skipDepth == 0) {
+                SkipElement();
+            } else {
                 text += ElementText();
-                --depth;
             }
-        } else if (IsEnd()) {
             --depth;
-            if (Name() == skipName && skipDepth > 0) {
-                --skipDepth;
-            }
         }
     }
     return text;
@@ -277,16 +269,8 @@ QString XmlScanner::CollectText(QStringView textName, QStringView skipName) {
 
 QString XmlScanner::ElementText() {
     QString text;
-    int depth = 1;
-    while (depth > 0) {
-        if (!Next()) {
-            Fail(QStringLiteral("элемент не закрыт"));
-        }
-        if (IsStart()) {
-            ++depth;
-        } else if (IsEnd()) {
-            --depth;
-        } else if (reader_.isCharacters()) {
+    for (int depth = 1; NextInside(depth);) {
+        if (reader_.isCharacters()) {
             text += reader_.text();
         }
     }

@@ -86,6 +86,10 @@ class XmlScanner {
     [[noreturn]] void Fail(const QString& detail) const;
 
   private:
+    // Next token inside the element whose depth is counted in `depth`;
+    // false on that element's end tag.
+    bool NextInside(int& depth);
+
     QString partName_;
     const QString& text_;
     QXmlStreamReader reader_;

@@ -486,6 +486,30 @@ TEST(SpreadsheetWrite, DatesInAWorkbookWithoutStylesGetAFormatTable) {
         << dump.join(u'\n').toStdString();
 }
 
+TEST(SpreadsheetWrite, PrefixedElementsAndUtf16PartsAreWrittenBackTheSameWay) {
+    const Workbook book = Workbook::Open(Fixture(QStringLiteral("prefixed.xlsx")));
+    const Worksheet sheet = book.Sheet(1);
+    EXPECT_EQ(sheet.Cell(QStringLiteral("A1")), CellValue::Text(QStringLiteral("Привет")));
+    const CellPosition start = sheet.NamedCell(QStringLiteral("start"));
+    sheet.PasteText(start.column, start.row, QStringLiteral("1\tдва"), QLocale::c());
+    const QString target = Scratch(QStringLiteral("prefixed-written.xlsx"));
+    QFile::remove(target);
+    book.SaveAs(target);
+    ExpectCells(Workbook::Open(target).Sheet(1), {{"A1", Kind::Text, QStringLiteral("Привет")},
+                                                  {"B2", Kind::Number, 1.0},
+                                                  {"C2", Kind::Text, QStringLiteral("два")}});
+    const QByteArray part =
+        spreadsheet_fixtures::ZipEntries(target).value(QStringLiteral("xl/worksheets/sheet1.xml"));
+    ASSERT_TRUE(part.startsWith("\xFF\xFE"));
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(part.constData() + 2),
+                                            (part.size() - 2) / 2);
+    EXPECT_TRUE(text.contains(QStringLiteral("<x:row r=\"2\"><x:c r=\"B2\"><x:v>1</x:v></x:c>")))
+        << text.toStdString();
+    const QStringList dump = spreadsheet_fixtures::OtherReaderDump(target);
+    EXPECT_TRUE(dump.contains(QStringLiteral("Data!C2\tstr\tдва")))
+        << dump.join(u'\n').toStdString();
+}
+
 TEST(SpreadsheetWrite, FormulasSpreadOverSeveralCellsAreNotBroken) {
     const Workbook book = Workbook::Open(Fixture(QStringLiteral("shared_formula.xlsx")));
     const Worksheet sheet = book.Sheet(1);

@@ -390,6 +390,28 @@ def zip_bomb(path, unpacked_mib=200):
             part.write(b"</sheetData></worksheet>")
 
 
+def prefixed_workbook(path):
+    """Elements with a namespace prefix and a sheet part in UTF-16, as some
+    other writers make them."""
+    workbook = (DECL + '<x:workbook xmlns:x="%s" xmlns:r="%s">' % (MAIN_NS, REL_NS)
+                + '<x:sheets><x:sheet name="Data" sheetId="1" r:id="rId1"/></x:sheets>'
+                + '<x:definedNames><x:definedName name="start">Data!$B$2</x:definedName>'
+                + "</x:definedNames></x:workbook>")
+    sheet = ('<?xml version="1.0" encoding="UTF-16"?>\n<x:worksheet xmlns:x="%s">' % MAIN_NS
+             + '<x:sheetData><x:row r="1"><x:c r="A1" t="inlineStr"><x:is><x:t>Привет</x:t></x:is>'
+             + "</x:c></x:row></x:sheetData></x:worksheet>")
+    write_zip(path, [
+        ("[Content_Types].xml", content_types([
+            ("xl/workbook.xml", CT + "sheet.main+xml"),
+            ("xl/worksheets/sheet1.xml", CT + "worksheet+xml")])),
+        ("_rels/.rels", ROOT_RELS),
+        ("xl/workbook.xml", workbook),
+        ("xl/_rels/workbook.xml.rels",
+         relationships([("rId1", REL_TYPE, "worksheet", "worksheets/sheet1.xml")])),
+        ("xl/worksheets/sheet1.xml", b"\xff\xfe" + sheet.encode("utf-16-le")),
+    ])
+
+
 def make_all(out):
     os.makedirs(out, exist_ok=True)
     p = lambda name: os.path.join(out, name)
@@ -408,6 +430,7 @@ def make_all(out):
                      '<c r="B1"><v>0</v></c></row>'
                      '<row r="2"><c r="A2"><f t="shared" si="0"/><v>0</v></c>'
                      '<c r="C2"><f t="array" ref="C2:C3">B1:B2</f><v>0</v></c></row>')
+    prefixed_workbook(p("prefixed.xlsx"))
     report_template(p("Квадрол.xlsx"))
     legacy_workbook(p("kinds.xls"))
     legacy_workbook(p("kinds1904.xls"), dates_1904=True)
