@@ -42,8 +42,8 @@ class TExcelApplication {
     // Workbooks.Add: a new workbook made from `templatePath` (any .xlsx or
     // .xls file). Throws platform::SpreadsheetError.
     platform::Workbook WorkbooksAdd(const QString& templatePath, int lcid = kExcelLcid);
-    // Ends the instance's work: its workbooks are dropped unsaved. The object
-    // stays connected to the ended instance until it connects anew.
+    // Ends the instance's work; nothing is saved. The object stays connected
+    // to the ended instance until it connects anew.
     void Quit();
 
   private:

@@ -18,6 +18,13 @@ struct Worksheet::BookData {
     std::unique_ptr<Backend> backend;
 };
 
+Worksheet::BookData& Worksheet::Data(const std::shared_ptr<BookData>& book) {
+    if (!book) {
+        throw SpreadsheetError(QStringLiteral("Книга Excel не открыта."));
+    }
+    return *book;
+}
+
 namespace {
 
 const QByteArray kZipSignature("PK\x03\x04", 4);
@@ -239,7 +246,7 @@ CellPosition ParseCellAddress(const QString& address) {
 // ---- worksheet --------------------------------------------------------------
 
 QString Worksheet::Name() const {
-    return book_->backend->WorksheetNames().at(index_);
+    return Data(book_).backend->WorksheetNames().at(index_);
 }
 
 Workbook Worksheet::Book() const {
@@ -247,7 +254,7 @@ Workbook Worksheet::Book() const {
 }
 
 CellValue Worksheet::Cell(int column, int row) const {
-    const Backend& backend = *book_->backend;
+    const Backend& backend = *Data(book_).backend;
     return backend.Cell(index_, CheckedPosition(backend, {column, row}));
 }
 
@@ -257,7 +264,7 @@ CellValue Worksheet::Cell(const QString& address) const {
 }
 
 void Worksheet::SetCell(int column, int row, const CellValue& value) const {
-    Backend& backend = *book_->backend;
+    Backend& backend = *Data(book_).backend;
     if (value.kind == CellValue::Kind::Number && !IsFinite(value.number)) {
         throw SpreadsheetError(QStringLiteral("В ячейку можно записать только конечное число."));
     }
@@ -278,7 +285,7 @@ void Worksheet::PasteText(const QString& first, const QString& text, const QLoca
 }
 
 void Worksheet::PasteText(int column, int row, const QString& text, const QLocale& locale) const {
-    Backend& backend = *book_->backend;
+    Backend& backend = *Data(book_).backend;
     QStringList lines = text.split(QLatin1Char('\n'));
     if (lines.size() > 1 && lines.last().isEmpty()) {
         lines.removeLast();
@@ -315,7 +322,7 @@ void Worksheet::PasteText(int column, int row, const QString& text, const QLocal
 }
 
 CellPosition Worksheet::NamedCell(const QString& name) const {
-    return book_->backend->NamedCell(index_, name);
+    return Data(book_).backend->NamedCell(index_, name);
 }
 
 // ---- workbook ---------------------------------------------------------------
@@ -366,25 +373,25 @@ Workbook Workbook::Open(const QString& path, const SpreadsheetLimits& limits) {
 }
 
 QString Workbook::SourcePath() const {
-    return book_->path;
+    return Worksheet::Data(book_).path;
 }
 
 bool Workbook::CanSave() const {
-    return book_->backend->CanSave();
+    return Worksheet::Data(book_).backend->CanSave();
 }
 
 int Workbook::WorksheetCount() const {
-    return int(book_->backend->WorksheetNames().size());
+    return int(Worksheet::Data(book_).backend->WorksheetNames().size());
 }
 
 QStringList Workbook::WorksheetNames() const {
-    return book_->backend->WorksheetNames();
+    return Worksheet::Data(book_).backend->WorksheetNames();
 }
 
 Worksheet Workbook::Sheet(int index) const {
     if (index < 1 || index > WorksheetCount()) {
         throw SpreadsheetError(QStringLiteral("В книге «%1» нет рабочего листа с номером %2.")
-                                   .arg(spreadsheet::ShownPath(book_->path))
+                                   .arg(spreadsheet::ShownPath(Worksheet::Data(book_).path))
                                    .arg(index));
     }
     return Worksheet(book_, index - 1);
@@ -392,11 +399,11 @@ Worksheet Workbook::Sheet(int index) const {
 
 void Workbook::SaveAs(const QString& path) const {
     const QString shown = spreadsheet::ShownPath(path);
-    if (!book_->backend->CanSave()) {
+    if (!Worksheet::Data(book_).backend->CanSave()) {
         throw SpreadsheetError(
             QStringLiteral("Книгу формата Excel 97-2003 («%1») нельзя сохранить: "
                            "сохраняются только книги .xlsx.")
-                .arg(spreadsheet::ShownPath(book_->path)));
+                .arg(spreadsheet::ShownPath(Worksheet::Data(book_).path)));
     }
     if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive)) {
         throw SpreadsheetError(
@@ -404,7 +411,7 @@ void Workbook::SaveAs(const QString& path) const {
                 .arg(shown));
     }
     const QFileInfo target(path);
-    const QFileInfo source(book_->path);
+    const QFileInfo source(Worksheet::Data(book_).path);
     const bool sameFile = target.absoluteFilePath() == source.absoluteFilePath() ||
                           (target.exists() && source.exists() &&
                            target.canonicalFilePath() == source.canonicalFilePath());
@@ -413,7 +420,7 @@ void Workbook::SaveAs(const QString& path) const {
             QStringLiteral("Книгу нельзя сохранить в файл, из которого она создана («%1»).")
                 .arg(shown));
     }
-    const QByteArray bytes = book_->backend->SavedBytes();
+    const QByteArray bytes = Worksheet::Data(book_).backend->SavedBytes();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         const QString reason = file.errorString();

@@ -130,6 +130,8 @@ class Worksheet {
     friend class Workbook;
     struct BookData;
     Worksheet(std::shared_ptr<BookData> book, int index) : book_(std::move(book)), index_(index) {}
+    // The workbook behind a handle; a null handle throws SpreadsheetError.
+    static BookData& Data(const std::shared_ptr<BookData>& book);
     std::shared_ptr<BookData> book_;
     int index_ = 0;
 };

@@ -626,6 +626,14 @@ TEST(SpreadsheetBadInput, LimitsStopOversizedWorkbooksEarly) {
     EXPECT_LT(timer.elapsed(), 20000);
 }
 
+TEST(SpreadsheetBadInput, NullHandlesAreRefused) {
+    EXPECT_EQ(ErrorOf([] { Worksheet().Cell(1, 1); }), QStringLiteral("Книга Excel не открыта."));
+    EXPECT_EQ(ErrorOf([] { Workbook().Sheet(1); }), QStringLiteral("Книга Excel не открыта."));
+    EXPECT_EQ(ErrorOf([] { Workbook().SaveAs(Scratch(QStringLiteral("null.xlsx"))); }),
+              QStringLiteral("Книга Excel не открыта."));
+    EXPECT_FALSE(QFile::exists(Scratch(QStringLiteral("null.xlsx"))));
+}
+
 TEST(SpreadsheetBadInput, SheetNumbersOutsideTheWorkbook) {
     const Workbook book = Workbook::Open(Fixture(QStringLiteral("kinds.xlsx")));
     for (const int index : {0, 3, -1}) {
