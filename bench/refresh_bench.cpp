@@ -15,12 +15,15 @@
 #include "db/schema.h"
 #include "dialogs/u_incl.h"
 #include "monitor/Childwin.h"
-#include "monitor/Main.h"
 #include "platform/compname.h"
-#include "platform/database.h"
 #include "platform/dataset_model.h"
 #include "platform/errors.h"
+#include "platform/sessions.h"
+#include "platform/sql.h"
+#include "platform/wall_clock.h"
 #include "tools/demo_data.h"
+
+using namespace hourly;
 
 namespace {
 
@@ -95,28 +98,39 @@ BenchData* Data() {
         DM->OS_vemta.LogOn();
         DM->OS_kor_acs.DatabasePath = referencePath;
         DM->OS_kor_acs.Open();
-        PeriodBegin = platform::WallClock(kFirstDay);
-        PeriodEnd = platform::WallClock(kLastDay.addDays(1));
-        HourCount = static_cast<int>(kFirstDay.daysTo(kLastDay.addDays(1))) * 24;
         return d;
     }();
     return data;
 }
 
+// The month of the benchmark data up to its last day, in the month view.
+Period MonthPeriod() {
+    Period period;
+    period.begin = platform::WallClock(kFirstDay);
+    period.end = platform::WallClock(kLastDay.addDays(1));
+    period.hourCount = static_cast<int>(kFirstDay.daysTo(kLastDay.addDays(1))) * 24;
+    period.dayView = false;
+    period.selectedDay = kLastDay;
+    return period;
+}
+
 void BM_RefreshMonth(benchmark::State& state) {
     const int feeders = static_cast<int>(state.range(0));
-    CurrentId = Data()->indicatorByFeeders.at(feeders);
-    CurrentName = QStringLiteral("bench");
-    CurrentAllowPercent = 3;
-    TMDIChild window;
+    monitor::IndicatorInfo indicator;
+    indicator.id = Data()->indicatorByFeeders.at(feeders);
+    indicator.name = QStringLiteral("bench");
+    indicator.allowPercent = 3;
+    TMDIChild window(indicator);
     window.resize(1200, 600);
+    const Period period = MonthPeriod();
     for (auto _ : state) {
-        window.RefreshData();
+        window.RefreshData(period);
         benchmark::DoNotOptimize(window.Rows.data());
     }
     state.counters["hours"] = static_cast<double>(window.Rows.size());
-    state.counters["feeder_hours"] = benchmark::Counter(
-        static_cast<double>(feeders) * HourCount, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["feeder_hours"] =
+        benchmark::Counter(static_cast<double>(feeders) * MonthPeriod().hourCount,
+                           benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_RefreshMonth)->Arg(5)->Arg(20)->Arg(80)->Unit(benchmark::kMillisecond);
 
@@ -134,8 +148,8 @@ void BM_BareHourSumsQuery(benchmark::State& state) {
     for (auto _ : state) {
         q.bindValue(QStringLiteral(":s"), sybRnk);
         q.bindValue(QStringLiteral(":o"), nOb);
-        q.bindValue(QStringLiteral(":b"), platform::DbDateTimeParam(PeriodBegin));
-        q.bindValue(QStringLiteral(":e"), platform::DbDateTimeParam(PeriodEnd.addDays(-1)));
+        q.bindValue(QStringLiteral(":b"), platform::DbDateTimeParam(MonthPeriod().begin));
+        q.bindValue(QStringLiteral(":e"), platform::DbDateTimeParam(MonthPeriod().end.addDays(-1)));
         if (!q.exec()) {
             state.SkipWithError("query failed");
             break;

@@ -4,12 +4,6 @@
 #include <QString>
 #include <optional>
 
-namespace platform {
-class LogonDialog;
-class MeteringSession;
-class ReferenceConnection;
-}  // namespace platform
-
 // A number or Null ("no value"); arithmetic on a Null operand gives Null.
 using Variant = std::optional<double>;
 
@@ -21,6 +15,9 @@ int NextId(const QString& table, const QString& keyField, const QString& connect
 // last Sunday of March at 02:00, any other kind the last Sunday of October at
 // 03:00.
 QDateTime DstSwitchDate(int kind, const QDate& date);
+
+// Round to the nearest integer, halves to the even one.
+double RoundHalfEven(double value);
 
 // Rounds `value` to a multiple of 10^digits, halves to the even neighbour,
 // with the extended precision the figures have always been computed in.
@@ -36,12 +33,3 @@ QString FormatValue(const Variant& value, int digits);
 // Windows-1251 code of one character. Odd last digit ignored; any pair that is
 // not hex makes the whole result empty.
 QString HexDecode(const QString& text);
-
-// Logs on to the metering database and opens the reference database from the
-// connection settings; shows the one failure message and returns false when
-// either side is not connected. Registry errors pass to the caller.
-bool ConnectDatabases(platform::MeteringSession& session, platform::LogonDialog& logon,
-                      platform::ReferenceConnection& reference, const QString& dbPath);
-
-// The message of a failed ConnectDatabases.
-extern const QString kConnectFailedMessage;

@@ -1,11 +1,11 @@
 #include "u_config.h"
 
-#include <variant>
-#include <vector>
-
 #include "connection_settings.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "settings_table.h"
+
+namespace hourly {
 
 bool AutoRefresh = false;
 bool Stairs = false;
@@ -49,16 +49,8 @@ const QString kSettingsKey = QStringLiteral("\\Software\\Korvane\\vemta_Kvadrol"
 
 namespace {
 
-// One registry value: its variable (none for the values that are only given a
-// default), its default (none for a value that gets no default).
-struct Setting {
-    const char* name;
-    std::variant<bool*, int*, QString*, std::monostate> variable;
-    std::variant<bool, int, QString, std::monostate> byDefault;
-};
-
-const std::vector<Setting>& Settings() {
-    static const std::vector<Setting> table = {
+const settings::Table& Settings() {
+    static const settings::Table table = {
         {"AutoRefresh", &AutoRefresh, false},
         {"Stairs", &Stairs, false},
         {"Marks", &Marks, false},
@@ -100,39 +92,14 @@ const std::vector<Setting>& Settings() {
     return table;
 }
 
-void WriteDefault(platform::Registry& reg, const Setting& s) {
-    const QString name = QString::fromLatin1(s.name);
-    if (const bool* b = std::get_if<bool>(&s.byDefault)) {
-        reg.WriteBool(name, *b);
-    } else if (const int* i = std::get_if<int>(&s.byDefault)) {
-        reg.WriteInteger(name, *i);
-    } else if (const QString* t = std::get_if<QString>(&s.byDefault)) {
-        reg.WriteString(name, *t);
-    }
-}
-
 }  // namespace
 
 void LoadSettings() {
     {
         platform::Registry reg;
         reg.OpenKey(kSettingsKey, true);
-        for (const Setting& s : Settings()) {
-            const QString name = QString::fromLatin1(s.name);
-            if (!std::holds_alternative<std::monostate>(s.byDefault) && !reg.ValueExists(name)) {
-                WriteDefault(reg, s);
-            }
-        }
-        for (const Setting& s : Settings()) {
-            const QString name = QString::fromLatin1(s.name);
-            if (bool* const* b = std::get_if<bool*>(&s.variable)) {
-                **b = reg.ReadBool(name);
-            } else if (int* const* i = std::get_if<int*>(&s.variable)) {
-                **i = reg.ReadInteger(name);
-            } else if (QString* const* t = std::get_if<QString*>(&s.variable)) {
-                **t = reg.ReadString(name);
-            }
-        }
+        settings::WriteMissingDefaults(reg, Settings());
+        settings::ReadAll(reg, Settings());
         const QString programFolder = platform::ProgramFolder();
         for (QString* folder : {&LimitsDirectory, &Limits_RD_Directory, &TemperatureDirectory}) {
             if (folder->isEmpty()) {
@@ -148,28 +115,13 @@ void LoadSettings() {
 void SaveSettings() {
     platform::Registry reg;
     reg.OpenKey(kSettingsKey, true);
-    for (const Setting& s : Settings()) {
-        const QString name = QString::fromLatin1(s.name);
-        if (bool* const* b = std::get_if<bool*>(&s.variable)) {
-            reg.WriteBool(name, **b);
-        } else if (int* const* i = std::get_if<int*>(&s.variable)) {
-            reg.WriteInteger(name, **i);
-        } else if (QString* const* t = std::get_if<QString*>(&s.variable)) {
-            reg.WriteString(name, **t);
-        }
-    }
+    settings::WriteAll(reg, Settings());
 }
 
 void ClearSettings() {
-    for (const Setting& s : Settings()) {
-        if (bool* const* b = std::get_if<bool*>(&s.variable)) {
-            **b = false;
-        } else if (int* const* i = std::get_if<int*>(&s.variable)) {
-            **i = 0;
-        } else if (QString* const* t = std::get_if<QString*>(&s.variable)) {
-            (*t)->clear();
-        }
-    }
+    settings::ClearAll(Settings());
     WithBypass = false;
     DbPath.clear();
 }
+
+}  // namespace hourly

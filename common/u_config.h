@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace hourly {
+
 // Settings of the hourly monitor, one global per registry value of
 // \Software\Korvane\vemta_Kvadrol. Colours are Windows colour values 0x00BBGGRR.
 
@@ -54,3 +56,5 @@ void LoadSettings();
 void SaveSettings();
 // Every variable back to zero, as before the first LoadSettings.
 void ClearSettings();
+
+}  // namespace hourly

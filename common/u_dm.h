@@ -3,8 +3,9 @@
 #include <QString>
 #include <memory>
 
-#include "platform/database.h"
+#include "platform/dataset.h"
 #include "platform/logon_dialog.h"
+#include "platform/sessions.h"
 
 // Computer name that keys the workstation's indicators; set once when the
 // data module is created.

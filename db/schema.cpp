@@ -7,8 +7,9 @@
 #include <QSqlDriver>
 #include <QSqlError>
 
-#include "platform/database.h"
 #include "platform/errors.h"
+#include "platform/sessions.h"
+#include "platform/sql.h"
 
 namespace schema {
 

@@ -3,8 +3,8 @@
 #include <QString>
 #include <vector>
 
-#include "platform/database.h"
 #include "platform/modal_form.h"
+#include "platform/sql.h"
 
 class QCheckBox;
 class QLineEdit;

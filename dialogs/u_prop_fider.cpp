@@ -11,11 +11,11 @@
 #include <QVBoxLayout>
 
 #include "common/u_dm.h"
-#include "platform/database.h"
 #include "platform/errors.h"
 #include "platform/handlers.h"
 #include "platform/messages.h"
 #include "platform/modal_form.h"
+#include "platform/sql.h"
 #include "u_objects.h"
 
 Tf_prop_fider* f_prop_fider = nullptr;

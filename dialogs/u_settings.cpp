@@ -15,13 +15,15 @@
 
 #include "common/u_config.h"
 #include "common/u_dm.h"
-#include "platform/database.h"
+#include "platform/dataset.h"
 #include "platform/errors.h"
 #include "platform/handlers.h"
 #include "platform/messages.h"
 #include "platform/spin_edit.h"
 #include "u_objects.h"
 #include "zvkDBGrid.h"
+
+namespace hourly {
 
 bool SettingsChanged = false;
 Tf_settings* f_settings = nullptr;
@@ -345,3 +347,5 @@ void Tf_settings::btn_remove_spClick() {
     q.Delete();
     zvkDBGrid1->Refresh();
 }
+
+}  // namespace hourly

@@ -17,6 +17,8 @@ namespace platform {
 class SpinEdit;
 }
 
+namespace hourly {
+
 // Set by the settings dialog: true once its OK took the controls over.
 extern bool SettingsChanged;
 
@@ -101,3 +103,5 @@ class Tf_settings : public platform::ModalForm {
 };
 
 extern Tf_settings* f_settings;
+
+}  // namespace hourly

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 
-#include "platform/database.h"
+#include "platform/dataset.h"
 #include "platform/dataset_model.h"
 #include "platform/messages.h"
 

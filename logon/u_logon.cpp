@@ -19,6 +19,7 @@
 #include "platform/messages.h"
 #include "platform/modal_form.h"
 #include "platform/registry.h"
+#include "u_db.h"
 
 bool VemtaOk = false;
 bool KorvaneOk = false;
@@ -275,8 +276,9 @@ void Tf_vemta_logon::btn_cancelClick() {
 }
 
 void Tf_vemta_logon::SpeedButton1Click() {
-    // The schema administration form is not part of this program yet; the
-    // button stays hidden.
+    if (f_db != nullptr) {
+        f_db->exec();
+    }
 }
 
 void StartLogonTool() {
@@ -285,6 +287,7 @@ void StartLogonTool() {
     f_vemta_logon = new Tf_vemta_logon();
     f_vemta_logon->setAttribute(Qt::WA_QuitOnClose);
     f_vemta_logon->FormCreate();
+    f_db = new Tf_db();
     if (QScreen* screen = f_vemta_logon->screen()) {
         QRect frame = f_vemta_logon->frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
@@ -294,6 +297,8 @@ void StartLogonTool() {
 }
 
 void FinishLogonTool() {
+    delete f_db;
+    f_db = nullptr;
     delete f_vemta_logon;
     f_vemta_logon = nullptr;
 }

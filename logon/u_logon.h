@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "platform/database.h"
+#include "platform/sessions.h"
 
 class QCheckBox;
 class QGroupBox;

@@ -3,8 +3,12 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 
-#include "platform/database.h"
+#include "common/hour_key.h"
+#include "platform/dataset.h"
 #include "platform/errors.h"
+#include "platform/wall_clock.h"
+
+namespace hourly {
 
 const QString FeederDataQuery::kSql = QStringLiteral(
     "select syb_rnk, n_ob, n_fid, dd_mm_yyyy iddate, n_inter_ras tint,\n"
@@ -18,8 +22,7 @@ const QString FeederDataQuery::kSql = QStringLiteral(
     "order by dd_mm_yyyy, n_inter_ras");
 
 const QString kPlanSql = QStringLiteral(
-    "select id, \"limit\", limit_rd,\n"
-    "iif(substr(iddate, 15, 2) = '59', datetime(iddate, '+1 minute'), iddate) as iddate\n"
+    "select id, \"limit\", limit_rd, iddate\n"
     "from vemta_kvadrol\n"
     "where id = :prm_id_sp \n"
     "and iddate between :prm_begdate and :prm_enddate ");
@@ -138,8 +141,11 @@ std::vector<PlanRow> LoadPlanRows(const QString& connectionName, int indicatorId
     std::vector<PlanRow> rows;
     rows.reserve(static_cast<size_t>(q.RecordCount()));
     for (int i = 0; i < q.RecordCount(); ++i) {
-        rows.push_back({platform::ParseDbDateTime(q.Value(i, keyField)),
+        // Hour 24, keyed 23:59, reads back as 00:00 of the next day.
+        rows.push_back({HourKeyReadBack(platform::ParseDbDateTime(q.Value(i, keyField))),
                         number(q.Value(i, limitField)), number(q.Value(i, rdField))});
     }
     return rows;
 }
+
+}  // namespace hourly

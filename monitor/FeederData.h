@@ -7,6 +7,8 @@
 
 #include "HourlyRows.h"
 
+namespace hourly {
+
 // The half-hour values of one feeder and channel over a range of days, read
 // from the metering database into a FeederValues index. The statement is
 // prepared once and run once per feeder.
@@ -44,3 +46,5 @@ std::vector<PlanRow> LoadPlanRows(const QString& connectionName, int indicatorId
                                   QStringList& problems);
 
 extern const QString kPlanSql;
+
+}  // namespace hourly

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace hourly {
+
 QString HourLabel(const QDateTime& t, bool dayView) {
     const QDateTime s = t.addSecs(-3600);
     if (dayView) {
@@ -152,10 +154,6 @@ void ProjectLastHour(std::vector<TVal>& rows, int lastIndex, int feederCount) {
     }
 }
 
-double RoundHalfEven(double value) {
-    return std::nearbyint(value);
-}
-
 namespace {
 
 int Sign(double x) {
@@ -209,3 +207,5 @@ ValueRange CalcDeviations(std::vector<TVal>& rows, double allowPercent, bool sho
     }
     return range;
 }
+
+}  // namespace hourly

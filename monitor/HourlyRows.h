@@ -7,6 +7,8 @@
 
 #include "common/Kor_func.h"
 
+namespace hourly {
+
 // One hour of an indicator window's period.
 struct TVal {
     QDateTime iddate;  // end of the hour (wall clock)
@@ -82,5 +84,4 @@ struct ValueRange {
 ValueRange CalcDeviations(std::vector<TVal>& rows, double allowPercent, bool showCorridor,
                           bool showRD);
 
-// Round to the nearest integer, halves to the even one.
-double RoundHalfEven(double value);
+}  // namespace hourly

@@ -1,27 +1,26 @@
 #include "Main.h"
 
-#include <QActionGroup>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
 #include "Childwin.h"
-#include "common/Kor_func.h"
+#include "common/connect_databases.h"
 #include "common/u_config.h"
 #include "common/u_dm.h"
 #include "dialogs/u_settings.h"
-#include "platform/database.h"
 #include "platform/date_edit.h"
-#include "platform/errors.h"
 #include "platform/handlers.h"
 #include "platform/messages.h"
 #include "platform/process.h"
+#include "platform/wall_clock.h"
+
+namespace hourly {
 
 bool StartupFailed = false;
 QDateTime PeriodBegin;
@@ -36,29 +35,15 @@ double CurrentAllowPercent = 0.0;
 TMDIChild* MDIChild_Temperature = nullptr;
 TMainForm* MainForm = nullptr;
 
-namespace {
-
-// Enables the main window again however the work in between ends.
-class DisabledWhile {
-  public:
-    explicit DisabledWhile(QWidget* window) : window_(window) { window_->setEnabled(false); }
-    ~DisabledWhile() { window_->setEnabled(true); }
-    DisabledWhile(const DisabledWhile&) = delete;
-    DisabledWhile& operator=(const DisabledWhile&) = delete;
-
-  private:
-    QWidget* window_;
-};
-
-}  // namespace
-
 TMainForm::TMainForm() {
     MainForm = this;
+    program::SetCurrent(this);
     CreateComponents();
     try {
         FormCreate();
     } catch (...) {
         MainForm = nullptr;
+        program::SetCurrent(nullptr);
         throw;
     }
 }
@@ -69,18 +54,15 @@ TMainForm::~TMainForm() {
     if (MainForm == this) {
         MainForm = nullptr;
     }
+    if (program::Current() == this) {
+        program::SetCurrent(nullptr);
+    }
 }
 
 void TMainForm::CreateComponents() {
     setWindowTitle(QStringLiteral("Квадрол"));
     setObjectName(QStringLiteral("MainForm"));
     resize(1024, 700);
-
-    mdiArea = new QMdiArea(this);
-    mdiArea->setBackground(palette().brush(QPalette::Dark));
-    mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setCentralWidget(mdiArea);
 
     FileNew1 = new QAction(QStringLiteral("&Новый"), this);
     FileNew1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
@@ -89,57 +71,18 @@ void TMainForm::CreateComponents() {
     RefreshItem = new QAction(QStringLiteral("Обновить"), this);
     platform::ConnectHandler(RefreshItem, &QAction::triggered, this, &TMainForm::RefreshAll);
 
-    WindowCascade1 = new QAction(QStringLiteral("&Каскадом"), this);
-    WindowCascade1->setStatusTip(QStringLiteral("Cascade"));
-    connect(WindowCascade1, &QAction::triggered, mdiArea, &QMdiArea::cascadeSubWindows);
-    WindowTileHorizontal1 = new QAction(QStringLiteral("Расположить &горизонтально"), this);
-    WindowTileHorizontal1->setStatusTip(QStringLiteral("Tile Horizontally"));
-    connect(WindowTileHorizontal1, &QAction::triggered, this, [this] { TileHorizontal(); });
-    WindowTileVertical1 = new QAction(QStringLiteral("Расположить &вертикально"), this);
-    WindowTileVertical1->setStatusTip(QStringLiteral("Tile Vertically"));
-    connect(WindowTileVertical1, &QAction::triggered, this, [this] { TileVertical(); });
-    WindowMinimizeAll1 = new QAction(QStringLiteral("&Свернуть все"), this);
-    WindowMinimizeAll1->setStatusTip(QStringLiteral("Minimize All"));
-    connect(WindowMinimizeAll1, &QAction::triggered, this, [this] {
-        for (QMdiSubWindow* sub : mdiArea->subWindowList()) {
-            sub->showMinimized();
-        }
-    });
-    WindowArrangeAll1 = new QAction(QStringLiteral("В&осстановить все"), this);
-    WindowArrangeAll1->setStatusTip(QStringLiteral("Arrange All"));
-    connect(WindowArrangeAll1, &QAction::triggered, this, [this] {
-        for (QMdiSubWindow* sub : mdiArea->subWindowList()) {
-            if (sub->isMinimized()) {
-                sub->showNormal();
-            }
-        }
-    });
-
     QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("&Файл"));
     fileMenu->addAction(FileNew1);
     fileMenu->addAction(RefreshItem);
-    QMenu* windowMenu = menuBar()->addMenu(QStringLiteral("&Окно"));
-    for (QAction* action : {WindowCascade1, WindowTileHorizontal1, WindowTileVertical1,
-                            WindowMinimizeAll1, WindowArrangeAll1}) {
-        windowMenu->addAction(action);
-    }
+    AddWindowMenu();
     N4 = new QAction(QStringLiteral("Общие настройки"), this);
     N4->setObjectName(QStringLiteral("N4"));
     platform::ConnectHandler(N4, &QAction::triggered, this, &TMainForm::N4Click);
     QMenu* settingsMenu = menuBar()->addMenu(QStringLiteral("Настройки"));
     settingsMenu->addAction(N4);
 
-    QToolBar* toolBar = addToolBar(QStringLiteral("ToolBar1"));
-    toolBar->setMovable(false);
-    auto addButton = [&](QAction* action, const QString& hint) {
-        auto* button = new QToolButton(toolBar);
-        button->setDefaultAction(action);
-        button->setToolTip(hint);
-        toolBar->addWidget(button);
-    };
-    addButton(WindowCascade1, QStringLiteral("Расположить окна каскадом"));
-    addButton(WindowTileHorizontal1, QStringLiteral("Расположить окна горизонтально"));
-    addButton(WindowTileVertical1, QStringLiteral("Расположить окна вертикально"));
+    QToolBar* toolBar = ToolBar1;
+    AddWindowButtons();
     toolBar->addSeparator();
 
     DateEdit1 = new platform::DateEdit(toolBar);
@@ -187,13 +130,9 @@ void TMainForm::CreateComponents() {
     platform::ConnectHandler(cbSlideShow, &QToolButton::clicked, this,
                              &TMainForm::cbSlideShowClick);
 
-    statusBar();
-
-    Timer1 = new QTimer(this);
     Timer1->setInterval(60000);
     platform::ConnectHandler(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
     Timer1->start();
-    Timer2 = new QTimer(this);
     Timer2->setInterval(3000);
     platform::ConnectHandler(Timer2, &QTimer::timeout, this, &TMainForm::Timer2Timer);
 }
@@ -261,12 +200,29 @@ void TMainForm::FormClose() {
 }
 
 void TMainForm::ComputePeriod() {
-    const QDate selected = DateEdit1->Date();
-    const QDate first =
-        rbMonth->isChecked() ? QDate(selected.year(), selected.month(), 1) : selected;
-    PeriodBegin = platform::WallClock(first);
-    PeriodEnd = platform::WallClock(selected.addDays(1));
-    HourCount = static_cast<int>(first.daysTo(selected.addDays(1))) * 24;
+    const Period period = hourly::ComputePeriod(DateEdit1->Date(), rbMonth->isChecked());
+    PeriodBegin = period.begin;
+    PeriodEnd = period.end;
+    HourCount = period.hourCount;
+}
+
+Period TMainForm::CurrentPeriod() const {
+    Period period;
+    period.begin = PeriodBegin;
+    period.end = PeriodEnd;
+    period.hourCount = HourCount;
+    period.dayView = rbDay->isChecked();
+    period.selectedDay = DateEdit1->Date();
+    return period;
+}
+
+QDate TMainForm::SelectedDate() const {
+    return DateEdit1->Date();
+}
+
+program::PlanInputSettings TMainForm::PlanSettings() {
+    return {&LimitsDirectory, &OneFileLimit,          &LimitColumnNumber,
+            &LimitRowNumber,  &Limit_RD_ColumnNumber, &Limit_RD_RowNumber};
 }
 
 void TMainForm::DateEdit1CalendarChange() {
@@ -329,66 +285,42 @@ void TMainForm::Timer2Timer() {
 
 QList<TMDIChild*> TMainForm::Children() const {
     QList<TMDIChild*> children;
-    for (QMdiSubWindow* sub : mdiArea->subWindowList(QMdiArea::CreationOrder)) {
-        if (auto* child = qobject_cast<TMDIChild*>(sub->widget())) {
+    for (monitor::IndicatorWindow* window : Windows()) {
+        if (auto* child = qobject_cast<TMDIChild*>(window)) {
             children << child;
         }
     }
     return children;
 }
 
-QMdiSubWindow* TMainForm::SubWindowOf(TMDIChild* child) const {
-    for (QMdiSubWindow* sub : mdiArea->subWindowList()) {
-        if (sub->widget() == child) {
-            return sub;
-        }
-    }
-    return nullptr;
-}
-
 TMDIChild* TMainForm::ActiveChild() const {
-    // The current window, also while the frame itself is not the active one.
-    QMdiSubWindow* sub = mdiArea->currentSubWindow();
-    return sub ? qobject_cast<TMDIChild*>(sub->widget()) : nullptr;
+    return qobject_cast<TMDIChild*>(MdiFrame::ActiveChild());
 }
 
 void TMainForm::CloseAllWindows() {
-    DisabledWhile disabled(this);
-    for (QMdiSubWindow* sub : mdiArea->subWindowList()) {
-        mdiArea->removeSubWindow(sub);
-        delete sub;
-    }
+    MdiFrame::CloseAllWindows();
     MDIChild_Temperature = nullptr;
 }
 
-void TMainForm::RequeryIndicators() {
-    DM->q_sp.Close();
-    DM->q_sp.SetParam(QStringLiteral("prm_comp_name"), CompName);
-    DM->q_sp.Open();
-}
-
-void TMainForm::AddChild(TMDIChild* child) {
-    QMdiSubWindow* sub = mdiArea->addSubWindow(child);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    connect(sub, &QObject::destroyed, this, [child] {
-        if (MDIChild_Temperature == child) {
-            MDIChild_Temperature = nullptr;
-        }
-    });
-    sub->show();
-}
-
-TMDIChild* TMainForm::NewIndicatorWindow() {
-    return new TMDIChild();
+TMDIChild* TMainForm::NewIndicatorWindow(const monitor::IndicatorInfo& indicator) {
+    return new TMDIChild(indicator);
 }
 
 TMDIChild* TMainForm::CreateIndicatorWindow(const QString& caption) {
-    TMDIChild* child = NewIndicatorWindow();
-    AddChild(child);
-    // An indicator whose data cannot be loaded still gets its window.
-    platform::RunHandler([child] { child->FormCreate(); });
-    child->setWindowTitle(caption);
-    child->Tag = static_cast<int>(mdiArea->subWindowList().size()) - 1;
+    monitor::IndicatorInfo indicator;
+    indicator.id = CurrentId;
+    indicator.name = CurrentName;
+    indicator.allowPercent = CurrentAllowPercent;
+    TMDIChild* child = NewIndicatorWindow(indicator);
+    const Period period = CurrentPeriod();
+    AddIndicatorWindow(child, caption, [child, period] { child->FormCreate(period); });
+    if (QMdiSubWindow* sub = SubWindowOf(child)) {
+        connect(sub, &QObject::destroyed, this, [child] {
+            if (MDIChild_Temperature == child) {
+                MDIChild_Temperature = nullptr;
+            }
+        });
+    }
     return child;
 }
 
@@ -408,16 +340,13 @@ void TMainForm::UpdateTemperatureWindow() {
 void TMainForm::BuildWindows() {
     CloseAllWindows();
     RequeryIndicators();
-    platform::DataSet& q = DM->q_sp;
-    for (q.First(); !q.Eof(); q.Next()) {
-        if (q.Field(QStringLiteral("show_default")).toInt() == 1) {
-            CurrentId = q.Field(QStringLiteral("id")).toInt();
-            CurrentCaption = q.Field(QStringLiteral("idname")).toString();
-            CurrentName = CurrentCaption;
-            CurrentAllowPercent = q.Field(QStringLiteral("allow_percent")).toDouble();
-            CreateIndicatorWindow(CurrentCaption);
-        }
-    }
+    ForEachShownIndicator([this](const monitor::IndicatorInfo& indicator) {
+        CurrentId = indicator.id;
+        CurrentCaption = indicator.name;
+        CurrentName = CurrentCaption;
+        CurrentAllowPercent = indicator.allowPercent;
+        CreateIndicatorWindow(CurrentCaption);
+    });
     UpdateTemperatureWindow();
     TileChildren();
     ApplyTitles();
@@ -426,74 +355,12 @@ void TMainForm::BuildWindows() {
 }
 
 void TMainForm::RefreshAll() {
-    QStringList errors;
-    {
-        DisabledWhile disabled(this);
-        // One failing window must not keep the others from being refreshed.
-        for (TMDIChild* child : Children()) {
-            try {
-                child->RefreshData();
-            } catch (const std::exception& e) {
-                errors << platform::ErrorText(e);
-            }
+    const Period period = CurrentPeriod();
+    RefreshChildren([&period](monitor::IndicatorWindow* window) {
+        if (auto* child = qobject_cast<TMDIChild*>(window)) {
+            child->RefreshData(period);
         }
-        if (Children().size() == 3) {
-            TileVertical();
-        }
-    }
-    // While one refresh's error box waits for the dispatcher, the refreshes
-    // the timer starts meanwhile do not pile further boxes on top of it.
-    if (!errors.isEmpty() && !showingRefreshError_) {
-        errors.removeDuplicates();
-        showingRefreshError_ = true;
-        platform::ShowApplicationError(errors.join(QLatin1Char('\n')));
-        showingRefreshError_ = false;
-    }
-}
-
-void TMainForm::TileWindows(bool sideBySide) {
-    QList<QMdiSubWindow*> windows;
-    for (QMdiSubWindow* sub : mdiArea->subWindowList(QMdiArea::CreationOrder)) {
-        if (sub->isVisible() && !sub->isMinimized()) {
-            windows << sub;
-        }
-    }
-    if (windows.isEmpty()) {
-        return;
-    }
-    const QRect area = mdiArea->viewport()->rect();
-    const int n = static_cast<int>(windows.size());
-    for (int i = 0; i < n; ++i) {
-        QMdiSubWindow* sub = windows[i];
-        if (sub->isMaximized()) {
-            sub->showNormal();
-        }
-        if (sideBySide) {
-            const int left = area.width() * i / n;
-            const int right = area.width() * (i + 1) / n;
-            sub->setGeometry(left, 0, right - left, area.height());
-        } else {
-            const int top = area.height() * i / n;
-            const int bottom = area.height() * (i + 1) / n;
-            sub->setGeometry(0, top, area.width(), bottom - top);
-        }
-    }
-}
-
-void TMainForm::TileVertical() {
-    TileWindows(true);
-}
-
-void TMainForm::TileHorizontal() {
-    TileWindows(false);
-}
-
-void TMainForm::TileChildren() {
-    if (Children().size() == 3) {
-        TileVertical();
-    } else {
-        TileHorizontal();
-    }
+    });
 }
 
 void TMainForm::ApplyTitles() {
@@ -517,23 +384,4 @@ void TMainForm::SetMarksAll() {
     }
 }
 
-void TMainForm::SlideShowStep(bool flag) {
-    if (!flag) {
-        return;
-    }
-    const QList<TMDIChild*> children = Children();
-    if (children.isEmpty()) {
-        return;
-    }
-    TMDIChild* active = ActiveChild();
-    const int t = active ? active->Tag : -1;
-    const int wanted = (t + 1 == children.size()) ? 0 : t + 1;
-    for (TMDIChild* child : children) {
-        if (child->Tag == wanted) {
-            if (QMdiSubWindow* sub = SubWindowOf(child)) {
-                mdiArea->setActiveSubWindow(sub);
-            }
-            return;
-        }
-    }
-}
+}  // namespace hourly

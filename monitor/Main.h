@@ -2,20 +2,24 @@
 
 #include <QDateTime>
 #include <QList>
-#include <QMainWindow>
 
-class QMdiArea;
-class QMdiSubWindow;
-class QTimer;
+#include "HourlyPeriod.h"
+#include "common/program_state.h"
+#include "monitor_shared/MdiFrame.h"
+
 class QToolButton;
 class QAction;
-class TMDIChild;
 
 namespace platform {
 class DateEdit;
 }
 
-// State of the main window that the other windows read.
+namespace hourly {
+
+class TMDIChild;
+
+// State of the main window; the main window is its only writer and hands it
+// to the windows as values.
 extern bool StartupFailed;
 extern QDateTime PeriodBegin;  // first day of the shown period, 00:00
 extern QDateTime PeriodEnd;    // the day after the selected day, 00:00 (exclusive)
@@ -29,7 +33,7 @@ extern double CurrentAllowPercent;
 // The temperature window while one exists.
 extern TMDIChild* MDIChild_Temperature;
 
-class TMainForm : public QMainWindow {
+class TMainForm : public monitor::MdiFrame, public program::ProgramState {
     Q_OBJECT
   public:
     // Builds the window and runs its creation handler (settings, databases).
@@ -51,42 +55,34 @@ class TMainForm : public QMainWindow {
     void N4Click();
 
     void ComputePeriod();
+    // The period as the windows get it.
+    Period CurrentPeriod() const;
     void BuildWindows();
-    void CloseAllWindows();
-    void RequeryIndicators();
+    void CloseAllWindows() override;
     TMDIChild* CreateIndicatorWindow(const QString& caption);
-    // Makes the window of the current indicator (CurrentId, CurrentName, ...).
-    virtual TMDIChild* NewIndicatorWindow();
+    // Makes the window of an indicator.
+    virtual TMDIChild* NewIndicatorWindow(const monitor::IndicatorInfo& indicator);
     void UpdateTemperatureWindow();
     void RefreshAll();
-    void TileChildren();
-    void TileVertical();    // side by side
-    void TileHorizontal();  // one above the other
     void ApplyTitles();
     void SetStairsAll();
     void SetMarksAll();
-    void SlideShowStep(bool flag);
 
-    // Child windows in the order of the child list.
+    // The child windows in the order of the child list.
     QList<TMDIChild*> Children() const;
     TMDIChild* ActiveChild() const;
-    QMdiSubWindow* SubWindowOf(TMDIChild* child) const;
 
-    QMdiArea* mdiArea = nullptr;
+    // What the shared dialogs ask of the program.
+    QDate SelectedDate() const override;
+    program::PlanInputSettings PlanSettings() override;
+
     platform::DateEdit* DateEdit1 = nullptr;
     QToolButton* rbDay = nullptr;
     QToolButton* rbMonth = nullptr;
     QToolButton* btn_refresh = nullptr;
     QToolButton* cbSlideShow = nullptr;
-    QTimer* Timer1 = nullptr;
-    QTimer* Timer2 = nullptr;
     QAction* FileNew1 = nullptr;
     QAction* RefreshItem = nullptr;
-    QAction* WindowCascade1 = nullptr;
-    QAction* WindowTileHorizontal1 = nullptr;
-    QAction* WindowTileVertical1 = nullptr;
-    QAction* WindowMinimizeAll1 = nullptr;
-    QAction* WindowArrangeAll1 = nullptr;
     QAction* N4 = nullptr;  // "Общие настройки"
 
   protected:
@@ -96,11 +92,10 @@ class TMainForm : public QMainWindow {
 
   private:
     void CreateComponents();
-    void TileWindows(bool sideBySide);
-    void AddChild(TMDIChild* child);
 
     bool shown_ = false;
-    bool showingRefreshError_ = false;
 };
 
 extern TMainForm* MainForm;
+
+}  // namespace hourly

@@ -11,6 +11,8 @@
 #include "dialogs/u_settings.h"
 #include "platform/messages.h"
 
+namespace hourly {
+
 namespace {
 
 // The dialogs, each created once, in the order the program has always made them.
@@ -66,3 +68,5 @@ void FinishHourlyMonitor() {
     delete DM;
     DM = nullptr;
 }
+
+}  // namespace hourly

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace hourly {
+
 // Program block of the hourly monitor, up to the message loop: data module,
 // main window (settings, databases) and, when the databases are open, the
 // dialogs and the maximised main window. False when the program must end
@@ -8,3 +10,5 @@ bool StartHourlyMonitor();
 
 // Releases what StartHourlyMonitor created.
 void FinishHourlyMonitor();
+
+}  // namespace hourly

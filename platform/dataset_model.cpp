@@ -1,6 +1,6 @@
 #include "dataset_model.h"
 
-#include "database.h"
+#include "dataset.h"
 
 namespace platform {
 

@@ -95,7 +95,9 @@ void StringGrid::SetDefaultRowHeight(int height) {
     update();
 }
 
-int StringGrid::ScrollBarHeight() const { return scrollBar_->sizeHint().height(); }
+int StringGrid::ScrollBarHeight() const {
+    return scrollBar_->sizeHint().height();
+}
 
 void StringGrid::SetLeftCol(int col) {
     col = std::clamp(col, 1, std::max(1, colCount_ - 1));

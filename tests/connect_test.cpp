@@ -6,12 +6,14 @@
 #include <QLineEdit>
 
 #include "common/Kor_func.h"
+#include "common/connect_databases.h"
 #include "common/connection_settings.h"
+#include "platform/connect_string.h"
 #include "platform/credentials.h"
-#include "platform/database.h"
 #include "platform/errors.h"
 #include "platform/logon_dialog.h"
 #include "platform/registry.h"
+#include "platform/sessions.h"
 #include "test_support.h"
 
 using namespace testing_support;

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "monitor/HourlyRows.h"
-#include "platform/database.h"
+#include "platform/wall_clock.h"
 
 namespace {
 
 using platform::WallClock;
+using namespace hourly;
 
 TEST(HourLabel, DayAndMonthViews) {
     struct Case {

@@ -11,19 +11,23 @@
 #include <QToolButton>
 
 #include "common/connection_settings.h"
+#include "common/hour_key.h"
 #include "common/u_config.h"
 #include "common/u_dm.h"
 #include "monitor/Childwin.h"
 #include "monitor/Main.h"
 #include "platform/chart.h"
 #include "platform/compname.h"
-#include "platform/database.h"
 #include "platform/date_edit.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "platform/sessions.h"
+#include "platform/sql.h"
+#include "platform/wall_clock.h"
 #include "test_support.h"
 
 using namespace testing_support;
+using namespace hourly;
 using platform::ExecSql;
 using platform::WallClock;
 
@@ -130,8 +134,7 @@ class IndicatorWindow : public ::testing::TestWithParam<const char*> {
 
     // Plan of hour h (1..24) of `day`, keyed by the end of the hour.
     void Plan(int id, const QDate& day, int hour, const QVariant& limit, const QVariant& rd) {
-        const QDateTime key =
-            hour < 24 ? WallClock(day, QTime(hour, 0)) : WallClock(day, QTime(23, 59));
+        const QDateTime key = HourKey(day, hour);
         ExecSql(kRef, QStringLiteral("insert into vemta_kvadrol values (:id, :d, :l, :r)"),
                 {{QStringLiteral("id"), id},
                  {QStringLiteral("d"), platform::DbDateTimeParam(key)},
@@ -429,36 +432,5 @@ TEST_P(IndicatorWindow, PrintingWithoutPrinterWritesAPdfAndRestoresTheTitle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, IndicatorWindow, ::testing::Values("sqlite", "postgresql"));
-
-TEST(DeviationCellColors, AllowedPercentAndHalfOfIt) {
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    const CellColors normal{Qt::lightGray, Qt::black};
-    const QColor perebor(Qt::red), half(Qt::blue);
-    struct Case {
-        int col;
-        int row;
-        const char* text;
-        double allow;
-        QColor background;
-    };
-    const Case cases[] = {
-        {1, 3, "2", 0.02, Qt::blue},    // exactly the allowed percent: only half
-        {1, 3, "2,01", 0.02, Qt::red},  // just above
-        {1, 3, "-2,01", 0.02, Qt::red},     {1, 3, "1", 0.02, Qt::lightGray},  // exactly half
-        {1, 3, "1,01", 0.02, Qt::blue},     {1, 3, "-1,5", 0.02, Qt::blue},
-        {1, 3, "7", 0.07, Qt::blue},        {1, 3, "3,5", 0.07, Qt::lightGray},
-        {1, 3, "", 0.02, Qt::lightGray},     // no deviation
-        {0, 3, "5", 0.02, Qt::lightGray},    // the label column
-        {1, 1, "500", 0.02, Qt::lightGray},  // another row
-        {1, 3, "0", 0.0, Qt::lightGray},    {1, 3, "0,01", 0.0, Qt::red},
-    };
-    for (const Case& c : cases) {
-        const CellColors got = DeviationCellColors(c.col, c.row, QString::fromUtf8(c.text), c.allow,
-                                                   normal, perebor, half);
-        EXPECT_EQ(got.background, c.background) << c.text << " allow " << c.allow;
-        EXPECT_EQ(got.text, c.background == Qt::lightGray ? QColor(Qt::black) : QColor(Qt::white));
-    }
-    QLocale::setDefault(QLocale::c());
-}
 
 }  // namespace

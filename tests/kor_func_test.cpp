@@ -4,8 +4,10 @@
 
 #include <QLocale>
 
-#include "platform/database.h"
-#include "test_support.h"
+#include "platform/sessions.h"
+#include "platform/sql.h"
+#include "platform/wall_clock.h"
+#include "test_support_core.h"
 
 using namespace testing_support;
 

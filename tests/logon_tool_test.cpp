@@ -6,17 +6,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QProcess>
 #include <QToolButton>
 
 #include "common/Kor_func.h"
+#include "common/connect_databases.h"
 #include "common/connection_settings.h"
 #include "logon/u_logon.h"
+#include "platform/connect_string.h"
 #include "platform/credentials.h"
-#include "platform/database.h"
 #include "platform/file_edit.h"
 #include "platform/logon_dialog.h"
 #include "platform/registry.h"
+#include "platform/sessions.h"
 #include "test_support.h"
 
 using namespace testing_support;
@@ -310,17 +311,7 @@ TEST_F(LogonTool, SettingsSavedByTheToolLetTheMonitorConnect) {
 // no session bus): the tool saves nothing and says why; the monitor's logon
 // fails as with a wrong password.
 TEST(WithoutCredentialStore, NothingIsHalfSavedAndTheLogonFails) {
-    if (!qEnvironmentVariableIsSet("KVADROL_CHILD_WITHOUT_STORE")) {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("KVADROL_CHILD_WITHOUT_STORE"), QStringLiteral("1"));
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=WithoutCredentialStore.*")});
-        ASSERT_TRUE(child.waitForFinished(120000));
-        EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString()
-                                       << child.readAllStandardError().toStdString();
+    if (RanInChildWithoutCredentialStore(QStringLiteral("WithoutCredentialStore.*"))) {
         return;
     }
     Sandbox box;

@@ -11,6 +11,7 @@
 #include <QToolButton>
 
 #include "common/Kor_func.h"
+#include "common/connect_databases.h"
 #include "common/connection_settings.h"
 #include "common/u_config.h"
 #include "common/u_dm.h"
@@ -21,14 +22,17 @@
 #include "monitor/Main.h"
 #include "monitor/Program.h"
 #include "platform/compname.h"
-#include "platform/database.h"
 #include "platform/date_edit.h"
 #include "platform/errors.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "platform/sessions.h"
+#include "platform/sql.h"
+#include "platform/wall_clock.h"
 #include "test_support.h"
 
 using namespace testing_support;
+using namespace hourly;
 using platform::ExecSql;
 using platform::Registry;
 
@@ -37,12 +41,13 @@ namespace {
 // An indicator window that counts its refreshes and fails on demand.
 class CountingChild : public TMDIChild {
   public:
-    void RefreshData() override {
+    using TMDIChild::TMDIChild;
+    void RefreshData(const Period& period) override {
         ++refreshes;
         if (IndicatorId == failingId) {
             throw platform::DatabaseError(QStringLiteral("no such table: buf_v_int"));
         }
-        TMDIChild::RefreshData();
+        TMDIChild::RefreshData(period);
     }
     int refreshes = 0;
     static inline int failingId = -1;
@@ -50,7 +55,9 @@ class CountingChild : public TMDIChild {
 
 class TestMainForm : public TMainForm {
   public:
-    TMDIChild* NewIndicatorWindow() override { return new CountingChild(); }
+    TMDIChild* NewIndicatorWindow(const monitor::IndicatorInfo& indicator) override {
+        return new CountingChild(indicator);
+    }
 };
 
 void ResetMainState() {

@@ -15,8 +15,10 @@
 #include "dialogs/u_incl.h"
 #include "dialogs/u_objects.h"
 #include "dialogs/u_prop_fider.h"
-#include "platform/database.h"
+#include "platform/dataset.h"
 #include "platform/dataset_model.h"
+#include "platform/sessions.h"
+#include "platform/sql.h"
 #include "test_support.h"
 
 using namespace testing_support;
@@ -272,7 +274,8 @@ TEST_P(IndicatorEditor, SignEditorRoundTrip) {
     WhenModal([&](QWidget*) {
         WhenModal([&](QWidget* modal) {
             auto* editor = qobject_cast<Tf_prop_fider*>(modal);
-            QTest::qWait(50);  // the form fills itself shortly after showing
+            // The form fills itself shortly after showing.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->e_name->text().isEmpty(); }, 5000));
             EXPECT_EQ(editor->e_name->text(), QStringLiteral("Ф-4 Склад"));
             EXPECT_FALSE(editor->e_name->isEnabled());
             EXPECT_TRUE(editor->rb_output->isChecked());

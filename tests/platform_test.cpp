@@ -7,10 +7,13 @@
 #include <QThread>
 
 #include "platform/compname.h"
-#include "platform/database.h"
+#include "platform/dataset.h"
 #include "platform/date_edit.h"
 #include "platform/errors.h"
 #include "platform/process.h"
+#include "platform/sessions.h"
+#include "platform/sql.h"
+#include "platform/wall_clock.h"
 #include "test_support.h"
 
 using namespace testing_support;

@@ -7,7 +7,7 @@
 #include <QFileInfo>
 
 #include "platform/errors.h"
-#include "test_support.h"
+#include "test_support_core.h"
 
 using namespace testing_support;
 using platform::Registry;

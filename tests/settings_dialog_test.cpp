@@ -23,15 +23,19 @@
 #include "dialogs/zvkDBGrid.h"
 #include "monitor/Childwin.h"
 #include "monitor/Main.h"
-#include "platform/database.h"
+#include "platform/dataset.h"
 #include "platform/dataset_model.h"
 #include "platform/date_edit.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "platform/sessions.h"
 #include "platform/spin_edit.h"
+#include "platform/sql.h"
+#include "platform/wall_clock.h"
 #include "test_support.h"
 
 using namespace testing_support;
+using namespace hourly;
 using platform::DataSet;
 using platform::ExecSql;
 

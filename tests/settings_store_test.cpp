@@ -5,9 +5,10 @@
 #include "platform/errors.h"
 #include "platform/process.h"
 #include "platform/registry.h"
-#include "test_support.h"
+#include "test_support_core.h"
 
 using namespace testing_support;
+using namespace hourly;
 using platform::Registry;
 
 namespace {

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "common/hour_key.h"
 #include "common/u_dm.h"
-#include "platform/database.h"
+#include "platform/dataset.h"
 #include "platform/errors.h"
+#include "platform/sessions.h"
+#include "platform/sql.h"
+#include "platform/wall_clock.h"
 #include "test_support.h"
 
 using namespace testing_support;
@@ -24,8 +28,7 @@ class ReferenceTables : public ::testing::Test {
         ExecSql(kConn, QStringLiteral("insert into vemta_sp_sostav values (2, 1, 10, 3, 1, 1)"));
         const QDate day(2026, 12, 31);
         for (int h = 1; h <= 24; ++h) {
-            const QDateTime key = h < 24 ? platform::WallClock(day, QTime(h, 0))
-                                         : platform::WallClock(day, QTime(23, 59));
+            const QDateTime key = HourKey(day, h);
             for (int id : {1, 2}) {
                 ExecSql(kConn,
                         QStringLiteral("insert into vemta_kvadrol values (:id, :d, :l, null)"),

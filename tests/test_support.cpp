@@ -1,20 +1,17 @@
 #include "test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDir>
-#include <QSqlDatabase>
-#include <QSqlError>
+#include <QProcess>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 
-#include "db/schema.h"
 #include "dialogs/u_incl.h"
 #include "dialogs/u_objects.h"
 #include "dialogs/u_prop_fider.h"
-#include "platform/credentials.h"
-#include "platform/database.h"
-#include "platform/errors.h"
-#include "platform/registry.h"
 
 namespace testing_support {
 
@@ -46,146 +43,6 @@ int MessageCapture::count(const QString& text) const {
     return n;
 }
 
-Sandbox::Sandbox() {
-    platform::Registry::SetRootFolder(platform::Registry::Root::CurrentUser,
-                                      path(QStringLiteral("config")));
-    platform::Registry::SetRootFolder(platform::Registry::Root::LocalMachine,
-                                      path(QStringLiteral("machine")));
-}
-
-Sandbox::~Sandbox() {
-    platform::Registry::SetRootFolder(platform::Registry::Root::CurrentUser, QString());
-    platform::Registry::SetRootFolder(platform::Registry::Root::LocalMachine, QString());
-}
-
-QString MakeReferenceFile(const Sandbox& box, const QString& name) {
-    const QString file = box.path(name);
-    schema::CreateReferenceFile(file);
-    return file;
-}
-
-QString MakeSqliteMetering(const Sandbox& box, const QString& name) {
-    const QString file = box.path(name);
-    const QString connection = QStringLiteral("fixture_create");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(file);
-        if (!db.open()) {
-            throw platform::DatabaseError(db.lastError().text());
-        }
-    }
-    schema::CreateMeteringTables(connection);
-    platform::DropConnection(connection);
-    return QStringLiteral("sqlite:") + file;
-}
-
-namespace {
-
-struct PgState {
-    bool checked = false;
-    bool available = false;
-    PgServer server;
-    QString adminConnectString;
-};
-
-PgState& State() {
-    static PgState state;
-    return state;
-}
-
-void OpenPg(const QString& name, const QString& connectString) {
-    const PgState& s = State();
-    const platform::ConnectTarget t = platform::ParseConnectString(connectString);
-    platform::DropConnection(name);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-    db.setHostName(t.host);
-    db.setPort(t.port);
-    db.setDatabaseName(t.database);
-    db.setUserName(s.server.user);
-    db.setPassword(s.server.password);
-    if (!db.open()) {
-        const QString text = db.lastError().text();
-        db = QSqlDatabase();
-        platform::DropConnection(name);
-        throw platform::DatabaseError(text);
-    }
-}
-
-void DropProcessDatabase() {
-    PgState& s = State();
-    if (!s.available) {
-        return;
-    }
-    try {
-        const QString admin = QStringLiteral("pg_admin_drop");
-        OpenPg(admin, s.adminConnectString);
-        platform::ExecSql(admin,
-                          QStringLiteral("DROP DATABASE IF EXISTS %1")
-                              .arg(platform::ParseConnectString(s.server.connectString).database));
-        platform::DropConnection(admin);
-    } catch (...) {
-    }
-}
-
-}  // namespace
-
-bool PgAvailable() {
-    PgState& s = State();
-    if (s.checked) {
-        return s.available;
-    }
-    s.checked = true;
-    s.adminConnectString = qEnvironmentVariable("KVADROL_TEST_PG");
-    if (s.adminConnectString.isEmpty()) {
-        return false;
-    }
-    s.server.user = qEnvironmentVariable("KVADROL_TEST_PG_USER");
-    s.server.password = qEnvironmentVariable("KVADROL_TEST_PG_PASSWORD");
-    const QString dbName = QStringLiteral("kvtest_%1").arg(QCoreApplication::applicationPid());
-    try {
-        const QString admin = QStringLiteral("pg_admin");
-        OpenPg(admin, s.adminConnectString);
-        platform::ExecSql(admin, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(dbName));
-        platform::ExecSql(admin, QStringLiteral("CREATE DATABASE %1").arg(dbName));
-        platform::DropConnection(admin);
-    } catch (const std::exception& e) {
-        qWarning("PostgreSQL test server not usable: %s", e.what());
-        return false;
-    }
-    platform::ConnectTarget t = platform::ParseConnectString(s.adminConnectString);
-    s.server.connectString =
-        QStringLiteral("postgresql://%1:%2/%3").arg(t.host).arg(t.port).arg(dbName);
-    s.available = true;
-    std::atexit(DropProcessDatabase);
-    return true;
-}
-
-const PgServer& Pg() {
-    return State().server;
-}
-
-QString MakePgMetering() {
-    const QString connection = QStringLiteral("fixture_create_pg");
-    OpenPg(connection, Pg().connectString);
-    schema::CreateMeteringTables(connection);
-    platform::DropConnection(connection);
-    return Pg().connectString;
-}
-
-bool KeyringAvailable() {
-    return qEnvironmentVariableIsSet("KVADROL_TEST_KEYRING");
-}
-
-void OpenFixtureConnection(const QString& name, const QString& connectString) {
-    const platform::ConnectTarget t = platform::ParseConnectString(connectString);
-    if (t.kind == platform::ConnectTarget::Kind::Postgres) {
-        OpenPg(name, connectString);
-    } else {
-        platform::OpenSqliteFile(
-            name, t.kind == platform::ConnectTarget::Kind::Sqlite ? t.path : connectString);
-    }
-}
-
 EditorDialogs::EditorDialogs() {
     f_incl = new Tf_incl();
     f_prop_fider = new Tf_prop_fider();
@@ -199,6 +56,25 @@ EditorDialogs::~EditorDialogs() {
     f_objects = nullptr;
     f_prop_fider = nullptr;
     f_incl = nullptr;
+}
+
+bool RanInChildWithoutCredentialStore(const QString& gtestFilter) {
+    const QString marker = QStringLiteral("KVADROL_CHILD_WITHOUT_STORE");
+    if (qEnvironmentVariableIsSet(marker.toLatin1().constData())) {
+        return false;
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(marker, QStringLiteral("1"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=") + gtestFilter});
+    const bool finished = child.waitForFinished(120000);
+    EXPECT_TRUE(finished) << "child test process did not finish";
+    EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString()
+                                   << child.readAllStandardError().toStdString();
+    return true;
 }
 
 void WhenModal(std::function<void(QWidget*)> driver) {

@@ -9,8 +9,10 @@
 #include <memory>
 
 #include "dialogs/zvkDBGrid.h"
-#include "platform/database.h"
+#include "platform/dataset.h"
 #include "platform/dataset_model.h"
+#include "platform/sessions.h"
+#include "platform/sql.h"
 #include "test_support.h"
 
 using namespace testing_support;

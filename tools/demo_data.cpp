@@ -16,9 +16,12 @@
 #include <vector>
 
 #include "common/Kor_func.h"
+#include "common/hour_key.h"
 #include "db/schema.h"
-#include "platform/database.h"
+#include "platform/dataset.h"
 #include "platform/errors.h"
+#include "platform/sql.h"
+#include "platform/wall_clock.h"
 
 namespace demo {
 
@@ -142,11 +145,6 @@ class DayClock {
     bool autumn_;
     bool spring_;
 };
-
-// Key of an hour in the reference tables: its end, hour 24 at 23:59.
-QDateTime HourKey(const QDate& day, int hour) {
-    return platform::WallClock(day, hour < 24 ? QTime(hour, 0) : QTime(23, 59));
-}
 
 QVariant DayParam(const QDate& day) {
     return platform::DbDateTimeParam(platform::WallClock(day));

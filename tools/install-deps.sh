@@ -9,6 +9,7 @@ packages=(
     qtkeychain-qt6-dev libsqlite3-dev
     libquazip1-qt6-dev libfreexl-dev python3-xlwt python3-openpyxl
     libgtest-dev libgmock-dev libbenchmark-dev
+    libpq-dev
     postgresql
     gnome-keyring libsecret-tools dbus dbus-x11
     xvfb xauth imagemagick

@@ -15,9 +15,10 @@
 #include "db/schema.h"
 #include "platform/compname.h"
 #include "platform/credentials.h"
-#include "platform/database.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
+#include "platform/sessions.h"
+#include "platform/wall_clock.h"
 #include "tools/demo_data.h"
 
 namespace {

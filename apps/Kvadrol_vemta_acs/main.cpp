@@ -3,10 +3,10 @@
 
 int main(int argc, char** argv) {
     platform::Application app(argc, argv);
-    if (!StartHourlyMonitor()) {
+    if (!hourly::StartHourlyMonitor()) {
         return 0;
     }
     const int result = platform::Application::exec();
-    FinishHourlyMonitor();
+    hourly::FinishHourlyMonitor();
     return result;
 }

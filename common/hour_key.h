@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QDateTime>
+
+// Hourly rows of the reference tables (plan, contract volume, temperature) are
+// keyed by the end of their hour: hour h (1..23) of day d at d h:00 and hour
+// 24 at d 23:59, so that all 24 rows of a day lie within that day. Keys at
+// d 00:00 are never written.
+
+// Key of hour `hour` (1..24) of `day`, a wall clock.
+QDateTime HourKey(const QDate& day, int hour);
+
+// A stored key read back as the end of its hour: the 23:59 key of hour 24
+// becomes 00:00 of the next day; every other key stays as it is.
+QDateTime HourKeyReadBack(const QDateTime& key);

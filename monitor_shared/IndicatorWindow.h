@@ -1,0 +1,122 @@
+#pragma once
+
+#include <QColor>
+#include <QDate>
+#include <QStringList>
+#include <QWidget>
+
+#include "platform/dataset.h"
+#include "platform/string_grid.h"
+#include "window_logic.h"
+
+class QMenu;
+class QAction;
+class QVBoxLayout;
+
+namespace platform {
+class Chart;
+class ChartSeries;
+}  // namespace platform
+
+namespace monitor {
+
+// The window of one controlled indicator, as both monitors have it: a table
+// with one column per row of the period above a line chart. The chart's first
+// six series are the same in both: consumption (coloured point by point, out
+// of the legend), plan, lower and upper corridor bound, contract volume, and
+// the consumption's legend entry carrying the labels.
+class IndicatorWindow : public QWidget {
+    Q_OBJECT
+  public:
+    enum SeriesIndex { kFact = 0, kPlan = 1, kLower = 2, kUpper = 3, kContract = 4, kLabels = 5 };
+
+    IndicatorWindow(const IndicatorInfo& indicator, QWidget* parent = nullptr);
+    ~IndicatorWindow() override;
+
+    // Scrolls the table so that the column of the last row with data
+    // (LastIndex) is the rightmost one fully shown.
+    virtual void ScrollToLastData();
+    // Prints the chart with the calendar date as a second title line; the
+    // title is put back however printing ends.
+    virtual void PrintChart();
+    virtual void SetTitleVisible(bool visible);
+    virtual bool IsTemperatureWindow() const { return false; }
+
+    int Tag = 0;
+    int IndicatorId = 0;
+    QString IndicatorName;
+    double AllowPercent = 0.0;
+
+    // Working values of the last refresh.
+    int Divisor = 1;
+    double AllowFraction = 0.0;
+    int FeederCount = 0;
+    int LastIndex = -1;  // -1: no row with data
+    double MaxValue = -1e10;
+    double MinValue = 1e10;
+
+    platform::StringGrid* Grid = nullptr;
+    platform::Chart* Chart = nullptr;
+    QWidget* Panel1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* N2 = nullptr;
+
+  protected:
+    // The program's settings the shared steps need.
+    virtual QColor PereborColor() const = 0;
+    virtual QColor HalfPereborColor() const = 0;
+    virtual bool TitleSetting() const = 0;
+
+    // The layout: Panel1 (the table) above the chart; an edition may add
+    // panels below.
+    QVBoxLayout* WindowLayout() const { return layout_; }
+
+    // The caption and the chart title: the indicator's name, with the bypass
+    // note when `withBypass` is on.
+    void SetCaption(bool withBypass);
+    // Columns for `rowCount` rows of data and the table rows (4, or 5 with the
+    // contract row), sized to the screen font; every cell emptied.
+    void SetupGridFrame(int rowCount, bool showRD);
+    // Titles of the table rows and of the value axis in the display unit.
+    void SetRowTitles(const QString& unit);
+    // "-2%" and "+2%" for the corridor series.
+    void SetCorridorTitles();
+    // The manual value-axis range from MaxValue and MinValue.
+    void SetValueAxis();
+    // Full or short legend titles; the corridor in the legend or not.
+    void SetLegendTitlesOf(bool fullNames, bool corridorInLegend);
+    // Stairs on the consumption, plan and corridor series.
+    void SetStairsOf(bool on);
+    void SetFactMarks(bool on);
+    // The colours of a cell: deviation cells (row 3) beyond the allowed
+    // percentage or half of it are highlighted.
+    virtual CellColors CellColorsOf(int col, int row, const QString& text,
+                                    const CellColors& normal) const;
+    void GridDrawCell(platform::StringGrid::CellContext& cell);
+
+    // Problems with single values found during a refresh, reported once the
+    // refresh has drawn what it could (ThrowProblems).
+    void ClearProblems() { problems_.clear(); }
+    QStringList& Problems() { return problems_; }
+    void ThrowProblems();
+
+    // Reads the indicator's feeders into q_sostav.
+    void OpenComposition();
+    // The indicator's feeders. A query of the window's own: a refresh on a
+    // timer may run while the indicator editor works on the shared one.
+    platform::DataSet q_sostav;
+
+    // The calendar date of the last refresh, for the printed title.
+    QDate CalendarDate;
+
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    // Frees the rows when the user closes the window.
+    virtual void ClearRows() {}
+
+  private:
+    QVBoxLayout* layout_ = nullptr;
+    QStringList problems_;
+};
+
+}  // namespace monitor

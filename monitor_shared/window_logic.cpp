@@ -1,0 +1,105 @@
+#include "window_logic.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/chart_model.h"
+
+namespace monitor {
+
+QString UnitText(int dimention) {
+    return dimention == 0 ? QStringLiteral("МВт") : QStringLiteral("КВт");
+}
+
+QString FloatText(double value) {
+    QString text = QString::number(value, 'g', 15);
+    text.replace(QLatin1Char('.'), QLocale().decimalPoint());
+    return text;
+}
+
+QString MonthYearText(const QDate& day) {
+    QString month = QLocale().standaloneMonthName(day.month(), QLocale::LongFormat);
+    if (!month.isEmpty()) {
+        month[0] = month[0].toUpper();
+    }
+    return month + QLatin1Char(' ') + QString::number(day.year());
+}
+
+DeviationLevel DeviationLevelOf(const QString& text, double allowFraction) {
+    if (text.isEmpty()) {
+        return DeviationLevel::Normal;
+    }
+    bool ok = false;
+    const double v = QLocale().toDouble(text, &ok);
+    if (!ok) {
+        return DeviationLevel::Normal;
+    }
+    if (std::fabs(v) > allowFraction * 100) {
+        return DeviationLevel::Beyond;
+    }
+    if (std::fabs(v) > allowFraction * 50) {
+        return DeviationLevel::Half;
+    }
+    return DeviationLevel::Normal;
+}
+
+CellColors DeviationCellColors(int col, int row, const QString& text, double allowFraction,
+                               const CellColors& normal, const QColor& perebor,
+                               const QColor& halfPerebor) {
+    if (row != 3 || col <= 0) {
+        return normal;
+    }
+    switch (DeviationLevelOf(text, allowFraction)) {
+        case DeviationLevel::Beyond:
+            return {perebor, Qt::white};
+        case DeviationLevel::Half:
+            return {halfPerebor, Qt::white};
+        case DeviationLevel::Normal:
+            break;
+    }
+    return normal;
+}
+
+int LeftColumnForLastData(int lastColumn, int scrollableWidth, int colWidth) {
+    if (colWidth == 0) {
+        return 1;
+    }
+    const int visible = scrollableWidth / colWidth;
+    if (lastColumn > visible) {
+        return std::max(2, std::min(lastColumn, lastColumn - visible + 1));
+    }
+    return 1;
+}
+
+void ApplyValueAxisRange(platform::ValueAxis& axis, double maxValue, double minValue) {
+    if (maxValue == -1e10) {
+        maxValue = 0;
+    }
+    if (minValue == 1e10) {
+        minValue = 0;
+    }
+    try {
+        axis.SetAutomatic(false);
+        if (axis.Maximum() >= 0) {
+            axis.SetMinimum(0);
+            axis.SetMaximum(0);
+        } else {
+            axis.SetMaximum(0);
+            axis.SetMinimum(0);
+        }
+        if (maxValue >= 0) {
+            axis.SetMaximum(maxValue);
+            axis.SetMinimum(minValue);
+        } else {
+            axis.SetMinimum(minValue);
+            axis.SetMaximum(maxValue);
+        }
+        axis.SetMaximumOffset(5);
+        axis.SetMinimumOffset(5);
+    } catch (const std::exception&) {
+        axis.SetAutomatic(true);
+    }
+}
+
+}  // namespace monitor

@@ -1,0 +1,219 @@
+#include "dataset.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+#include <functional>
+
+#include "errors.h"
+#include "sessions.h"
+
+namespace platform {
+
+DataSet::DataSet(QString connectionName, QString sql)
+    : connectionName_(std::move(connectionName)), sql_(std::move(sql)) {}
+
+void DataSet::SetSql(const QString& sql) {
+    Close();
+    sql_ = sql;
+}
+
+void DataSet::SetParam(const QString& name, const QVariant& value) {
+    for (auto& [n, v] : params_) {
+        if (n.compare(name, Qt::CaseInsensitive) == 0) {
+            v = value;
+            return;
+        }
+    }
+    params_.emplace_back(name, value);
+}
+
+QVariant DataSet::Param(const QString& name) const {
+    for (const auto& [n, v] : params_) {
+        if (n.compare(name, Qt::CaseInsensitive) == 0) {
+            return v;
+        }
+    }
+    return QVariant();
+}
+
+void DataSet::Close() {
+    active_ = false;
+    recNo_ = 0;
+    fields_.clear();
+    fieldNames_.clear();
+    rows_.clear();
+    editing_ = false;
+}
+
+DataSet::State DataSet::CurrentState() const {
+    if (!active_) {
+        return State::Inactive;
+    }
+    return editing_ ? State::Edit : State::Browse;
+}
+
+void DataSet::MoveTo(int index) {
+    CheckBrowseMode();
+    recNo_ = std::clamp(index, 0, RecordCount());
+}
+
+bool DataSet::Locate(const QString& field, const QVariant& value) {
+    const int f = FieldIndex(field);
+    if (f < 0) {
+        throw DatabaseError(QStringLiteral("Field '%1' not found").arg(field));
+    }
+    for (int i = 0; i < RecordCount(); ++i) {
+        const QVariant& v = rows_[i][f];
+        if (!v.isNull() && v.toString() == value.toString()) {
+            MoveTo(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void DataSet::SetUpdateTable(const QString& table, const QStringList& keyFields) {
+    updateTable_ = table;
+    keyFields_ = keyFields;
+}
+
+void DataSet::Edit() {
+    if (editing_) {
+        return;
+    }
+    if (!CanModify()) {
+        throw DatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+    }
+    if (Eof()) {
+        throw DatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    }
+    original_ = rows_[recNo_];
+    changed_.assign(static_cast<size_t>(FieldCount()), false);
+    editing_ = true;
+}
+
+void DataSet::SetField(const QString& name, const QVariant& value) {
+    const int f = FieldIndex(name);
+    if (f < 0) {
+        throw DatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+    }
+    Edit();
+    rows_[recNo_][f] = value;
+    changed_[static_cast<size_t>(f)] = true;
+}
+
+namespace {
+
+QString QuotedName(const QString& name) {
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+// "k1 = :k_0 and k2 = :k_1" with the key values of `row` as parameters.
+QString KeyCondition(const QStringList& keys, const std::function<int(const QString&)>& index,
+                     const QVector<QVariant>& row, SqlParams& params) {
+    QStringList parts;
+    for (int i = 0; i < keys.size(); ++i) {
+        const QString param = QStringLiteral("k_%1").arg(i);
+        parts << QuotedName(keys[i]) + QStringLiteral(" = :") + param;
+        params.emplace_back(param, row[index(keys[i])]);
+    }
+    return parts.join(QStringLiteral(" and "));
+}
+
+}  // namespace
+
+void DataSet::Post() {
+    if (!editing_) {
+        return;
+    }
+    SqlParams params;
+    QStringList assignments;
+    for (int f = 0; f < FieldCount(); ++f) {
+        if (changed_[static_cast<size_t>(f)]) {
+            const QString param = QStringLiteral("v_%1").arg(f);
+            assignments << QuotedName(fieldNames_[f]) + QStringLiteral(" = :") + param;
+            params.emplace_back(param, rows_[recNo_][f]);
+        }
+    }
+    if (!assignments.isEmpty()) {
+        const QString where = KeyCondition(
+            keyFields_, [this](const QString& n) { return FieldIndex(n); }, original_, params);
+        ExecSql(connectionName_,
+                QStringLiteral("update %1 set %2 where %3")
+                    .arg(updateTable_, assignments.join(QStringLiteral(", ")), where),
+                params);
+    }
+    editing_ = false;
+}
+
+void DataSet::Cancel() {
+    if (editing_) {
+        rows_[recNo_] = original_;
+        editing_ = false;
+    }
+}
+
+void DataSet::Delete() {
+    if (!CanModify()) {
+        throw DatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+    }
+    if (Eof()) {
+        throw DatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    }
+    Cancel();
+    SqlParams params;
+    const QString where = KeyCondition(
+        keyFields_, [this](const QString& n) { return FieldIndex(n); }, rows_[recNo_], params);
+    ExecSql(connectionName_, QStringLiteral("delete from %1 where %2").arg(updateTable_, where),
+            params);
+    rows_.erase(rows_.begin() + recNo_);
+    if (recNo_ >= RecordCount() && recNo_ > 0) {
+        --recNo_;
+    }
+}
+
+void DataSet::Open() {
+    Close();
+    QSqlQuery query = PrepareSql(connectionName_, sql_, params_);
+    if (!query.exec()) {
+        throw DatabaseError(DriverText(query.lastError()));
+    }
+    const QSqlRecord record = query.record();
+    const int count = record.count();
+    for (int i = 0; i < count; ++i) {
+        fields_.insert(record.fieldName(i).toLower(), i);
+        fieldNames_ << record.fieldName(i);
+    }
+    while (query.next()) {
+        QVector<QVariant> row(count);
+        for (int i = 0; i < count; ++i) {
+            row[i] = query.value(i);
+        }
+        rows_.push_back(std::move(row));
+    }
+    if (query.lastError().isValid()) {
+        const QString text = DriverText(query.lastError());
+        Close();
+        throw DatabaseError(text);
+    }
+    active_ = true;
+}
+
+int DataSet::FieldIndex(const QString& name) const {
+    return fields_.value(name.toLower(), -1);
+}
+
+QVariant DataSet::Field(const QString& name) const {
+    const int index = FieldIndex(name);
+    if (index < 0) {
+        throw DatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+    }
+    if (Eof()) {
+        throw DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+    }
+    return rows_[recNo_][index];
+}
+
+}  // namespace platform

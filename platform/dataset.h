@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <vector>
+
+#include "sql.h"
+
+namespace platform {
+
+// A query whose rows are read in full when it opens: record count, moving
+// forth and back and field access by name (case-insensitive), like a static
+// cursor. Parameters are bound by name, never spliced into the text.
+//
+// With an update table set, the current row can be edited in place: Edit,
+// SetField, then Post writes the changed fields by the row's key. Moving to
+// another row posts a pending edit first; closing the query discards it.
+class DataSet {
+  public:
+    enum class State { Inactive, Browse, Edit };
+
+    DataSet(QString connectionName, QString sql);
+
+    void SetSql(const QString& sql);
+    const QString& Sql() const { return sql_; }
+    void SetParam(const QString& name, const QVariant& value);
+    QVariant Param(const QString& name) const;
+    const QString& ConnectionName() const { return connectionName_; }
+
+    void Open();  // throws DatabaseError
+    void Close();
+    bool Active() const { return active_; }
+    State CurrentState() const;
+
+    int RecordCount() const { return static_cast<int>(rows_.size()); }
+    // Moving posts a pending edit first (and throws when that fails).
+    void First() { MoveTo(0); }
+    void Next() { MoveTo(recNo_ + 1); }
+    void MoveTo(int index);
+    bool Eof() const { return recNo_ >= RecordCount(); }
+    int RecNo() const { return recNo_; }
+    // Moves to the first row whose field equals `value`; false (and no move)
+    // when there is none.
+    bool Locate(const QString& field, const QVariant& value);
+
+    int FieldCount() const { return static_cast<int>(fieldNames_.size()); }
+    QString FieldName(int index) const { return fieldNames_.value(index); }
+    int FieldIndex(const QString& name) const;  // -1 when missing
+    QVariant Field(const QString& name) const;  // current row; throws on a missing field
+    QVariant Value(int row, int field) const { return rows_[row][field]; }
+
+    // Editing. The key fields identify a row of `table` in the database.
+    void SetUpdateTable(const QString& table, const QStringList& keyFields);
+    bool CanModify() const { return active_ && !updateTable_.isEmpty(); }
+    void Edit();  // current row; throws when it cannot be modified
+    void SetField(const QString& name, const QVariant& value);  // puts the row into edit
+    void Post();  // throws DatabaseError; the row stays in edit then
+    void Cancel();
+    void CheckBrowseMode() {
+        if (editing_)
+            Post();
+    }
+    // Deletes the current row in the database and from the rows.
+    void Delete();
+
+  private:
+    QString connectionName_;
+    QString sql_;
+    SqlParams params_;
+    bool active_ = false;
+    int recNo_ = 0;
+    QHash<QString, int> fields_;
+    QStringList fieldNames_;
+    std::vector<QVector<QVariant>> rows_;
+    QString updateTable_;
+    QStringList keyFields_;
+    bool editing_ = false;
+    QVector<QVariant> original_;
+    std::vector<bool> changed_;
+};
+
+}  // namespace platform

@@ -1,0 +1,208 @@
+#include "sessions.h"
+
+#include <sqlite3.h>
+
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+#include "connect_string.h"
+#include "errors.h"
+
+namespace platform {
+
+namespace {
+
+void UnicodeUpper(sqlite3_context* context, int argc, sqlite3_value** argv) {
+    if (argc != 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int bytes = sqlite3_value_bytes(argv[0]);
+    const QByteArray upper = QString::fromUtf8(text, bytes).toUpper().toUtf8();
+    sqlite3_result_text(context, upper.constData(), static_cast<int>(upper.size()),
+                        SQLITE_TRANSIENT);
+}
+
+void RegisterUnicodeUpper(const QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
+        return;
+    }
+    sqlite3* h = *static_cast<sqlite3* const*>(handle.data());
+    if (h != nullptr) {
+        sqlite3_create_function_v2(h, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   &UnicodeUpper, nullptr, nullptr, nullptr);
+    }
+}
+
+}  // namespace
+
+QString DriverText(const QSqlError& error) {
+    QString text = error.text().trimmed();
+    return text.isEmpty() ? QStringLiteral("Unknown database error") : text;
+}
+
+void DropConnection(const QString& connectionName) {
+    if (!QSqlDatabase::contains(connectionName)) {
+        return;
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+QSqlDatabase OpenSqliteFile(const QString& connectionName, const QString& path) {
+    DropConnection(connectionName);
+    if (path.trimmed().isEmpty()) {
+        throw DatabaseError(QStringLiteral("Не задан путь к файлу базы данных"));
+    }
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile()) {
+        throw DatabaseError(QStringLiteral("Файл базы данных не найден: %1").arg(path));
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    // mode=rw: SQLite opens the file only if it exists, it never creates one.
+    QUrl uri = QUrl::fromLocalFile(info.absoluteFilePath());
+    uri.setQuery(QStringLiteral("mode=rw"));
+    db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) {
+        const QString text = DriverText(db.lastError());
+        db = QSqlDatabase();
+        DropConnection(connectionName);
+        throw DatabaseError(text);
+    }
+    QSqlQuery pragma(db);
+    if (!pragma.exec(QStringLiteral("PRAGMA foreign_keys = ON"))) {
+        const QString text = DriverText(pragma.lastError());
+        pragma = QSqlQuery();
+        db = QSqlDatabase();
+        DropConnection(connectionName);
+        throw DatabaseError(text);
+    }
+    RegisterUnicodeUpper(db);
+    return db;
+}
+
+QSqlDatabase NamedConnection::Database() const {
+    return QSqlDatabase::database(connectionName_, false);
+}
+
+bool NamedConnection::Connected() const {
+    return QSqlDatabase::contains(connectionName_) && Database().isOpen();
+}
+
+void NamedConnection::Drop() const {
+    DropConnection(connectionName_);
+}
+
+MeteringSession::MeteringSession(QString connectionName)
+    : NamedConnection(std::move(connectionName)) {}
+
+MeteringSession::~MeteringSession() {
+    LogOff();
+}
+
+void MeteringSession::LogOff() {
+    Drop();
+}
+
+void MeteringSession::SetConnected(bool connected) {
+    if (connected) {
+        LogOn();
+    } else {
+        LogOff();
+    }
+}
+
+void MeteringSession::LogOn() {
+    LogOff();
+    if (LogonDatabase.trimmed().isEmpty()) {
+        throw DatabaseError(QStringLiteral("Не задана строка подключения к базе данных"));
+    }
+    const ConnectTarget target = ParseConnectString(LogonDatabase);
+    switch (target.kind) {
+        case ConnectTarget::Kind::Sqlite:
+            // The embedded demo file has no users: name and password are not checked.
+            OpenSqliteFile(ConnectionName(), target.path);
+            return;
+        case ConnectTarget::Kind::Postgres: {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), ConnectionName());
+            db.setHostName(target.host);
+            if (target.port > 0) {
+                db.setPort(target.port);
+            }
+            db.setDatabaseName(target.database);
+            db.setUserName(LogonUsername);
+            db.setPassword(LogonPassword);
+            db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+            if (!db.open()) {
+                const QString text = DriverText(db.lastError());
+                db = QSqlDatabase();
+                LogOff();
+                throw DatabaseError(text);
+            }
+            return;
+        }
+        case ConnectTarget::Kind::Oracle: {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QOCI"), ConnectionName());
+            db.setDatabaseName(target.database);
+            db.setUserName(LogonUsername);
+            db.setPassword(LogonPassword);
+            if (!db.open()) {
+                const QString text = DriverText(db.lastError());
+                db = QSqlDatabase();
+                LogOff();
+                throw DatabaseError(text);
+            }
+            return;
+        }
+    }
+}
+
+ReferenceConnection::ReferenceConnection(QString connectionName)
+    : NamedConnection(std::move(connectionName)) {}
+
+ReferenceConnection::~ReferenceConnection() {
+    Close();
+}
+
+void ReferenceConnection::Close() {
+    Drop();
+}
+
+void ReferenceConnection::SetConnected(bool connected) {
+    if (connected) {
+        Open();
+    } else {
+        Close();
+    }
+}
+
+void ReferenceConnection::Open() {
+    QSqlDatabase db = OpenSqliteFile(ConnectionName(), DatabasePath);
+    QSqlQuery check(db);
+    const bool ok = check.exec(QStringLiteral(
+        "select count(*) from sqlite_master where type = 'table' and name in "
+        "('vemta_sp', 'vemta_sp_sostav', 'vemta_kvadrol', 'vemta_kvadrol_temperature')"));
+    QString text;
+    if (!ok) {
+        text = DriverText(check.lastError());
+    } else if (!check.next() || check.value(0).toInt() != 4) {
+        text = QStringLiteral("Файл %1 не содержит таблиц показателей").arg(DatabasePath);
+    }
+    check = QSqlQuery();
+    db = QSqlDatabase();
+    if (!text.isEmpty()) {
+        Close();
+        throw DatabaseError(text);
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,74 @@
+#include "sql.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "errors.h"
+#include "sessions.h"
+
+namespace platform {
+
+namespace {
+
+bool MentionsParam(const QString& sql, const QString& name) {
+    const QString placeholder = QLatin1Char(':') + name;
+    qsizetype from = 0;
+    while ((from = sql.indexOf(placeholder, from, Qt::CaseInsensitive)) >= 0) {
+        const qsizetype end = from + placeholder.size();
+        if (end >= sql.size() || !(sql[end].isLetterOrNumber() || sql[end] == QLatin1Char('_'))) {
+            return true;
+        }
+        from = end;
+    }
+    return false;
+}
+
+}  // namespace
+
+QSqlQuery PrepareSql(const QString& connectionName, const QString& sql, const SqlParams& params) {
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    if (!db.isOpen()) {
+        throw DatabaseError(QStringLiteral("Нет подключения к базе данных"));
+    }
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql)) {
+        throw DatabaseError(DriverText(query.lastError()));
+    }
+    for (const auto& [name, value] : params) {
+        if (!MentionsParam(sql, name)) {
+            continue;
+        }
+        // An empty text is a text: Qt would bind a null QString as Null.
+        if (value.typeId() == QMetaType::QString && value.toString().isNull()) {
+            query.bindValue(QLatin1Char(':') + name, QStringLiteral(""));
+        } else {
+            query.bindValue(QLatin1Char(':') + name, value);
+        }
+    }
+    return query;
+}
+
+int ExecSql(const QString& connectionName, const QString& sql, const SqlParams& params) {
+    if (params.empty()) {
+        // Without parameters the text runs as it is (statements such as
+        // CREATE DATABASE cannot be prepared).
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        if (!db.isOpen()) {
+            throw DatabaseError(QStringLiteral("Нет подключения к базе данных"));
+        }
+        QSqlQuery query(db);
+        if (!query.exec(sql)) {
+            throw DatabaseError(DriverText(query.lastError()));
+        }
+        return query.numRowsAffected();
+    }
+    QSqlQuery query = PrepareSql(connectionName, sql, params);
+    if (!query.exec()) {
+        throw DatabaseError(DriverText(query.lastError()));
+    }
+    return query.numRowsAffected();
+}
+
+}  // namespace platform

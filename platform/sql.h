@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+using SqlParams = std::vector<std::pair<QString, QVariant>>;
+
+// Runs one statement with named parameters (":name" in the text); throws
+// DatabaseError. Returns the number of rows affected.
+int ExecSql(const QString& connectionName, const QString& sql, const SqlParams& params = {});
+
+// A forward-only statement prepared on the named connection with the
+// parameters that its text mentions bound; throws DatabaseError.
+QSqlQuery PrepareSql(const QString& connectionName, const QString& sql, const SqlParams& params);
+
+}  // namespace platform

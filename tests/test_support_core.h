@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testing_support {
+
+// A private registry (current user and local machine roots) and a scratch
+// folder for database files, both removed afterwards.
+class Sandbox {
+  public:
+    Sandbox();
+    ~Sandbox();
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    QString configFolder() const { return path(QStringLiteral("config")); }
+
+  private:
+    QTemporaryDir dir_;
+};
+
+// Creates a reference database file with the schema.
+QString MakeReferenceFile(const Sandbox& box, const QString& name = QStringLiteral("ref.db"));
+// Creates an SQLite metering database file with the schema; returns its
+// connect string ("sqlite:PATH").
+QString MakeSqliteMetering(const Sandbox& box, const QString& name = QStringLiteral("meter.db"));
+
+// The PostgreSQL server of the test run, when there is one: a database of this
+// test process (created on first use, dropped at exit) with the schema.
+struct PgServer {
+    QString connectString;  // postgresql://HOST:PORT/DB of this process
+    QString user;
+    QString password;
+};
+bool PgAvailable();
+const PgServer& Pg();
+// Fresh metering tables in this process's PostgreSQL database.
+QString MakePgMetering();
+
+// Whether a Secret Service is running for the credential-store tests.
+bool KeyringAvailable();
+
+// Skips the test when the engine is missing on this machine, fails when the
+// test run promised it (KVADROL_REQUIRE_PG / KVADROL_REQUIRE_KEYRING).
+#define REQUIRE_PG()                                                        \
+    do {                                                                    \
+        if (!::testing_support::PgAvailable()) {                            \
+            if (qEnvironmentVariableIsSet("KVADROL_REQUIRE_PG"))            \
+                FAIL() << "PostgreSQL promised but not reachable";          \
+            GTEST_SKIP() << "no PostgreSQL server (KVADROL_TEST_PG unset)"; \
+        }                                                                   \
+    } while (0)
+
+#define REQUIRE_KEYRING()                                                       \
+    do {                                                                        \
+        if (!::testing_support::KeyringAvailable()) {                           \
+            if (qEnvironmentVariableIsSet("KVADROL_REQUIRE_KEYRING"))           \
+                FAIL() << "credential store promised but not reachable";        \
+            GTEST_SKIP() << "no credential store (KVADROL_TEST_KEYRING unset)"; \
+        }                                                                       \
+    } while (0)
+
+// Opens a helper connection to an SQLite file or to this process's
+// PostgreSQL database, for fixtures.
+void OpenFixtureConnection(const QString& name, const QString& connectString);
+
+}  // namespace testing_support
