@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
@@ -289,11 +290,20 @@ void MdiFrame::TileWindows(bool sideBySide) {
         minimum = minimum.expandedTo(sub->minimumSizeHint());
     }
     const int n = static_cast<int>(windows.size());
-    const QRect viewport = mdiArea->viewport()->rect();
-    const int width = sideBySide ? std::max(viewport.width(), n * minimum.width())
-                                 : std::max(viewport.width(), minimum.width());
-    const int height = sideBySide ? std::max(viewport.height(), minimum.height())
-                                  : std::max(viewport.height(), n * minimum.height());
+    const QSize whole = mdiArea->maximumViewportSize();
+    const int scrollBar = mdiArea->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    int width = 0;
+    int height = 0;
+    if (sideBySide) {
+        width = std::max(whole.width(), n * minimum.width());
+        // A row wider than the area gets a scroll bar under it.
+        height =
+            std::max(whole.height() - (width > whole.width() ? scrollBar : 0), minimum.height());
+    } else {
+        height = std::max(whole.height(), n * minimum.height());
+        width =
+            std::max(whole.width() - (height > whole.height() ? scrollBar : 0), minimum.width());
+    }
     for (int i = 0; i < n; ++i) {
         QMdiSubWindow* sub = windows[i];
         if (sub->isMaximized()) {

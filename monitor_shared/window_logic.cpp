@@ -68,7 +68,7 @@ CellColors DeviationCellColors(int col, int row, const QString& text, double all
 
 int LeftColumnForLastData(int lastColumn, int visible) {
     if (lastColumn > visible) {
-        return std::max(2, std::min(lastColumn, lastColumn - visible + 1));
+        return std::max(1, std::min(lastColumn, lastColumn - visible + 1));
     }
     return 1;
 }

@@ -321,6 +321,11 @@ Chart::Chart(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+QSize Chart::minimumSizeHint() const {
+    const QFontMetrics metrics(font());
+    return {200, 2 * metrics.lineSpacing() + 2 * metrics.height()};
+}
+
 ChartModel& Chart::Model() {
     update();
     return model_;

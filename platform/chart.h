@@ -71,7 +71,9 @@ class Chart : public QWidget {
     void Paint(QPainter& painter, const QRect& area) const;
     ChartGeometry Geometry(const QRect& area, const QPaintDevice* device) const;
 
-    QSize minimumSizeHint() const override { return {200, 150}; }
+    // Room for a plot of two text lines with its margins: titles, labels and
+    // legend are left out of a chart this small.
+    QSize minimumSizeHint() const override;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
