@@ -18,5 +18,3 @@ static void BM_FormatValueMonthOfCells(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 744 * 4);
 }
 BENCHMARK(BM_FormatValueMonthOfCells);
-
-

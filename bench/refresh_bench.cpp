@@ -1,14 +1,30 @@
-// One refresh of an indicator window over a month (31 days, 744 hours) against
-// the bare SQL that sums the same half-hours into hours, on the SQLite demo
-// metering database.
+// What the dispatcher waits for, against what the database needs for it:
+//
+// - one refresh of an indicator window, drawn (table and chart painted into an
+//   image of a window's size), against the bare SQL that sums the same
+//   half-hours into hours; the two run in turns in every iteration, and the
+//   ratio of each pair is reported;
+// - one keystroke in the feeder picker's filter, drawn.
+//
+// Both on the SQLite demo engine and, when KVADROL_TEST_PG (with
+// KVADROL_TEST_PG_USER and KVADROL_TEST_PG_PASSWORD) names a server, on
+// PostgreSQL (a database of this process is made there and dropped again).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
 #include <map>
+#include <memory>
+#include <vector>
 
 #include "common/u_config.h"
 #include "common/u_dm.h"
@@ -16,6 +32,7 @@
 #include "dialogs/u_incl.h"
 #include "monitor/Childwin.h"
 #include "platform/compname.h"
+#include "platform/connect_string.h"
 #include "platform/dataset_model.h"
 #include "platform/errors.h"
 #include "platform/sessions.h"
@@ -29,14 +46,33 @@ namespace {
 
 const QDate kFirstDay(2026, 12, 1);
 const QDate kLastDay(2026, 12, 31);
+const std::vector<int> kFeederCounts = {5, 20, 80, 1000};
+constexpr int kPickerFeeders = 20000;
+const QSize kWindowSize(1280, 600);
 
-struct BenchData {
-    QTemporaryDir dir;
+// One database engine with the benchmark's data.
+struct Engine {
+    QString name;
+    QString meteringAlias;  // connect string of the metering database
+    QString user;
+    QString password;
+    QString referencePath;
     std::map<int, int> indicatorByFeeders;               // feeder count -> indicator id
     std::map<int, std::pair<int, int>> objectByFeeders;  // feeder count -> syb_rnk, n_ob
 };
 
-// Feeders for the picker: one object type with `count` feeders.
+QTemporaryDir& Dir() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+std::vector<Engine>& Engines() {
+    static std::vector<Engine> engines;
+    return engines;
+}
+
+// Feeders for the picker: one object type with `count` feeders, all named so
+// that the filter "ф" matches every one of them.
 void AddPickerFeeders(const QString& connection, int count) {
     QSqlDatabase db = QSqlDatabase::database(connection);
     db.transaction();
@@ -53,57 +89,126 @@ void AddPickerFeeders(const QString& connection, int count) {
     db.commit();
 }
 
-BenchData* Data() {
-    static BenchData* data = [] {
-        auto* d = new BenchData;
-        const QString meteringPath = d->dir.filePath(QStringLiteral("metering.db"));
-        const QString referencePath = d->dir.filePath(QStringLiteral("reference.db"));
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "create");
-            db.setDatabaseName(meteringPath);
-            db.open();
-        }
-        platform::DropConnection(QStringLiteral("create"));
-        schema::CreateReferenceFile(referencePath);
-        platform::OpenSqliteFile(QStringLiteral("m"), meteringPath);
-        platform::OpenSqliteFile(QStringLiteral("r"), referencePath);
-        demo::DemoOptions options;
-        options.now = platform::WallClock(kLastDay, QTime(23, 59));
-        options.compName = platform::ComputerName();
-        demo::FillMetering(QStringLiteral("m"), options);
-        demo::FillReference(QStringLiteral("r"), options);
-        for (int feeders : {5, 20, 80}) {
-            demo::BenchIndicatorOptions bench;
-            bench.feederCount = feeders;
-            bench.firstDay = kFirstDay;
-            bench.lastDay = kLastDay;
-            bench.compName = options.compName;
-            const int id = demo::AddBenchIndicator(QStringLiteral("r"), QStringLiteral("m"), bench);
-            d->indicatorByFeeders[feeders] = id;
-            QSqlQuery q(QSqlDatabase::database(QStringLiteral("m")));
-            q.exec(QStringLiteral("select max(syb_rnk), max(n_ob) from obekt"));
-            q.next();
-            d->objectByFeeders[feeders] = {q.value(0).toInt(), q.value(1).toInt()};
-        }
-        AddPickerFeeders(QStringLiteral("m"), 5000);
-        platform::DropConnection(QStringLiteral("m"));
-        platform::DropConnection(QStringLiteral("r"));
-
-        ClearSettings();
-        ShowRD = ShowCorridor = ShowCorridorInLegend = true;
-        Dimention = 1;
-        ColorFact = 0x008000;
-        DM = new TDM();
-        DM->OS_vemta.LogonDatabase = QStringLiteral("sqlite:") + meteringPath;
-        DM->OS_vemta.LogOn();
-        DM->OS_kor_acs.DatabasePath = referencePath;
-        DM->OS_kor_acs.Open();
-        return d;
-    }();
-    return data;
+void FillEngine(Engine& e, const QString& metering) {
+    const QString reference = QStringLiteral("bench_ref");
+    schema::CreateReferenceFile(e.referencePath);
+    platform::OpenSqliteFile(reference, e.referencePath);
+    demo::DemoOptions options;
+    options.now = platform::WallClock(kLastDay, QTime(23, 59));
+    options.compName = platform::ComputerName();
+    options.days = 3;
+    demo::FillMetering(metering, options);
+    demo::FillReference(reference, options);
+    for (int feeders : kFeederCounts) {
+        demo::BenchIndicatorOptions bench;
+        bench.feederCount = feeders;
+        bench.firstDay = kFirstDay;
+        bench.lastDay = kLastDay;
+        bench.compName = options.compName;
+        e.indicatorByFeeders[feeders] = demo::AddBenchIndicator(reference, metering, bench);
+        QSqlQuery q(QSqlDatabase::database(metering));
+        q.exec(QStringLiteral("select max(syb_rnk), max(n_ob) from obekt"));
+        q.next();
+        e.objectByFeeders[feeders] = {q.value(0).toInt(), q.value(1).toInt()};
+    }
+    AddPickerFeeders(metering, kPickerFeeders);
+    platform::DropConnection(reference);
 }
 
-// The month of the benchmark data up to its last day, in the month view.
+Engine MakeSqlite() {
+    Engine e;
+    e.name = QStringLiteral("sqlite");
+    const QString path = Dir().filePath(QStringLiteral("metering.db"));
+    e.meteringAlias = QStringLiteral("sqlite:") + path;
+    e.referencePath = Dir().filePath(QStringLiteral("reference_sqlite.db"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "create");
+        db.setDatabaseName(path);
+        db.open();
+    }
+    platform::DropConnection(QStringLiteral("create"));
+    platform::OpenSqliteFile(QStringLiteral("m"), path);
+    FillEngine(e, QStringLiteral("m"));
+    platform::DropConnection(QStringLiteral("m"));
+    return e;
+}
+
+QString g_pgAdmin;
+QString g_pgDatabase;
+
+void OpenPg(const QString& name, const QString& connectString, const Engine& e) {
+    const platform::ConnectTarget t = platform::ParseConnectString(connectString);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(t.host);
+    db.setPort(t.port);
+    db.setDatabaseName(t.database);
+    db.setUserName(e.user);
+    db.setPassword(e.password);
+    if (!db.open()) {
+        throw platform::DatabaseError(db.lastError().text());
+    }
+}
+
+void DropPgDatabase() {
+    Engine admin;
+    admin.user = qEnvironmentVariable("KVADROL_TEST_PG_USER");
+    admin.password = qEnvironmentVariable("KVADROL_TEST_PG_PASSWORD");
+    try {
+        platform::DropConnection(QStringLiteral("OS_vemta"));
+        OpenPg(QStringLiteral("pg_drop"), g_pgAdmin, admin);
+        platform::ExecSql(QStringLiteral("pg_drop"),
+                          QStringLiteral("DROP DATABASE IF EXISTS %1").arg(g_pgDatabase));
+        platform::DropConnection(QStringLiteral("pg_drop"));
+    } catch (...) {
+    }
+}
+
+std::unique_ptr<Engine> MakePostgres() {
+    g_pgAdmin = qEnvironmentVariable("KVADROL_TEST_PG");
+    if (g_pgAdmin.isEmpty()) {
+        std::printf("PostgreSQL skipped: KVADROL_TEST_PG is not set\n");
+        return nullptr;
+    }
+    auto e = std::make_unique<Engine>();
+    e->name = QStringLiteral("postgresql");
+    e->user = qEnvironmentVariable("KVADROL_TEST_PG_USER");
+    e->password = qEnvironmentVariable("KVADROL_TEST_PG_PASSWORD");
+    e->referencePath = Dir().filePath(QStringLiteral("reference_pg.db"));
+    g_pgDatabase = QStringLiteral("kvbench_%1").arg(QCoreApplication::applicationPid());
+    OpenPg(QStringLiteral("pg_admin"), g_pgAdmin, *e);
+    platform::ExecSql(QStringLiteral("pg_admin"),
+                      QStringLiteral("DROP DATABASE IF EXISTS %1").arg(g_pgDatabase));
+    platform::ExecSql(QStringLiteral("pg_admin"),
+                      QStringLiteral("CREATE DATABASE %1").arg(g_pgDatabase));
+    platform::DropConnection(QStringLiteral("pg_admin"));
+    std::atexit(DropPgDatabase);
+    const platform::ConnectTarget t = platform::ParseConnectString(g_pgAdmin);
+    e->meteringAlias =
+        QStringLiteral("postgresql://%1:%2/%3").arg(t.host).arg(t.port).arg(g_pgDatabase);
+    OpenPg(QStringLiteral("m"), e->meteringAlias, *e);
+    FillEngine(*e, QStringLiteral("m"));
+    platform::ExecSql(QStringLiteral("m"), QStringLiteral("ANALYZE"));
+    platform::DropConnection(QStringLiteral("m"));
+    return e;
+}
+
+// Points the data module at an engine (done outside the timed part).
+void Activate(const Engine& e) {
+    static const Engine* active = nullptr;
+    if (active == &e) {
+        return;
+    }
+    DM->OS_vemta.LogOff();
+    DM->OS_vemta.LogonDatabase = e.meteringAlias;
+    DM->OS_vemta.LogonUsername = e.user;
+    DM->OS_vemta.LogonPassword = e.password;
+    DM->OS_vemta.LogOn();
+    DM->OS_kor_acs.Close();
+    DM->OS_kor_acs.DatabasePath = e.referencePath;
+    DM->OS_kor_acs.Open();
+    active = &e;
+}
+
 Period MonthPeriod() {
     Period period;
     period.begin = platform::WallClock(kFirstDay);
@@ -114,71 +219,168 @@ Period MonthPeriod() {
     return period;
 }
 
-void BM_RefreshMonth(benchmark::State& state) {
-    const int feeders = static_cast<int>(state.range(0));
+Period DayPeriod() {
+    Period period;
+    period.begin = platform::WallClock(kLastDay);
+    period.end = platform::WallClock(kLastDay.addDays(1));
+    period.hourCount = 24;
+    period.dayView = true;
+    period.selectedDay = kLastDay;
+    return period;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The ratios printed at the end, one line per case (the last run of each).
+std::map<std::string, std::string>& Summary() {
+    static std::map<std::string, std::string> lines;
+    return lines;
+}
+
+// The bare SQL: the half-hours of the indicator's feeders (all on one object)
+// summed into the hours of the period, fetched.
+class BareHourSums {
+  public:
+    BareHourSums(std::pair<int, int> object, const Period& period) : object_(object) {
+        query_ = QSqlQuery(DM->OS_vemta.Database());
+        query_.setForwardOnly(true);
+        query_.prepare(
+            QStringLiteral("select dd_mm_yyyy, (n_inter_ras + 1) / 2 hh, sum(val) from buf_v_int "
+                           "where syb_rnk = :s and n_ob = :o and n_gr_ty = 1 "
+                           "and dd_mm_yyyy between :b and :e "
+                           "group by dd_mm_yyyy, (n_inter_ras + 1) / 2"));
+        begin_ = platform::DbDateTimeParam(period.begin);
+        end_ = platform::DbDateTimeParam(period.end.addDays(-1));
+    }
+
+    int Run() {
+        query_.bindValue(QStringLiteral(":s"), object_.first);
+        query_.bindValue(QStringLiteral(":o"), object_.second);
+        query_.bindValue(QStringLiteral(":b"), begin_);
+        query_.bindValue(QStringLiteral(":e"), end_);
+        if (!query_.exec()) {
+            throw platform::DatabaseError(query_.lastError().text());
+        }
+        sums_.clear();
+        while (query_.next()) {
+            sums_.push_back(query_.value(2).toDouble());
+        }
+        query_.finish();
+        return static_cast<int>(sums_.size());
+    }
+
+  private:
+    std::pair<int, int> object_;
+    QSqlQuery query_;
+    QVariant begin_;
+    QVariant end_;
+    std::vector<double> sums_;
+};
+
+void BM_Refresh(benchmark::State& state, std::string name, const Engine* engine, bool month,
+                int feeders) {
+    Activate(*engine);
+    const Period period = month ? MonthPeriod() : DayPeriod();
     monitor::IndicatorInfo indicator;
-    indicator.id = Data()->indicatorByFeeders.at(feeders);
+    indicator.id = engine->indicatorByFeeders.at(feeders);
     indicator.name = QStringLiteral("bench");
     indicator.allowPercent = 3;
     TMDIChild window(indicator);
-    window.resize(1200, 600);
-    const Period period = MonthPeriod();
+    window.resize(kWindowSize);
+    window.show();
+    QImage image(kWindowSize, QImage::Format_ARGB32_Premultiplied);
+    BareHourSums bare(engine->objectByFeeders.at(feeders), period);
+    std::vector<double> ratios;
+    std::vector<double> programMs;
+    std::vector<double> bareMs;
+    QElapsedTimer timer;
     for (auto _ : state) {
+        timer.start();
         window.RefreshData(period);
-        benchmark::DoNotOptimize(window.Rows.data());
-    }
-    state.counters["hours"] = static_cast<double>(window.Rows.size());
-    state.counters["feeder_hours"] =
-        benchmark::Counter(static_cast<double>(feeders) * MonthPeriod().hourCount,
-                           benchmark::Counter::kIsIterationInvariantRate);
-}
-BENCHMARK(BM_RefreshMonth)->Arg(5)->Arg(20)->Arg(80)->Unit(benchmark::kMillisecond);
-
-void BM_BareHourSumsQuery(benchmark::State& state) {
-    const int feeders = static_cast<int>(state.range(0));
-    const auto [sybRnk, nOb] = Data()->objectByFeeders.at(feeders);
-    QSqlQuery q(DM->OS_vemta.Database());
-    q.setForwardOnly(true);
-    q.prepare(
-        QStringLiteral("select dd_mm_yyyy, (n_inter_ras + 1) / 2 hh, sum(val) from buf_v_int "
-                       "where syb_rnk = :s and n_ob = :o and n_gr_ty = 1 "
-                       "and dd_mm_yyyy between :b and :e "
-                       "group by dd_mm_yyyy, (n_inter_ras + 1) / 2"));
-    std::vector<double> sums;
-    for (auto _ : state) {
-        q.bindValue(QStringLiteral(":s"), sybRnk);
-        q.bindValue(QStringLiteral(":o"), nOb);
-        q.bindValue(QStringLiteral(":b"), platform::DbDateTimeParam(MonthPeriod().begin));
-        q.bindValue(QStringLiteral(":e"), platform::DbDateTimeParam(MonthPeriod().end.addDays(-1)));
-        if (!q.exec()) {
-            state.SkipWithError("query failed");
-            break;
+        {
+            QPainter painter(&image);
+            window.render(&painter);
         }
-        sums.clear();
-        while (q.next()) {
-            sums.push_back(q.value(2).toDouble());
-        }
-        benchmark::DoNotOptimize(sums.data());
+        const double program = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        timer.start();
+        const int hours = bare.Run();
+        const double baseline = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        benchmark::DoNotOptimize(hours);
+        state.SetIterationTime(program / 1000);
+        programMs.push_back(program);
+        bareMs.push_back(baseline);
+        ratios.push_back(program / baseline);
     }
-    state.counters["hours"] = static_cast<double>(sums.size());
+    const double ratioMedian = Median(ratios);
+    const double ratioMin = ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end());
+    state.counters["bare_ms"] = Median(bareMs);
+    state.counters["ratio_median"] = ratioMedian;
+    state.counters["ratio_min"] = ratioMin;
+    state.counters["rows"] = static_cast<double>(window.Rows.size());
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "%-10s %-5s %5d feeders: refresh %8.1f ms, bare %8.1f ms, "
+                  "ratio median %.2f, min %.2f",
+                  engine->name.toUtf8().constData(), month ? "month" : "day", feeders,
+                  Median(programMs), Median(bareMs), ratioMedian, ratioMin);
+    Summary()[name] = line;
 }
-BENCHMARK(BM_BareHourSumsQuery)->Arg(5)->Arg(20)->Arg(80)->Unit(benchmark::kMillisecond);
 
-// One keystroke in the feeder picker's filter: the list is queried again.
-void BM_FeederFilterKeystroke(benchmark::State& state) {
-    Data();
+// One keystroke that matches every feeder: the list is queried again and the
+// dialog drawn.
+void BM_FeederFilterKeystroke(benchmark::State& state, std::string name, const Engine* engine) {
+    Activate(*engine);
     Tf_incl picker;
-    const QStringList typed = {QStringLiteral("ф"), QStringLiteral("ф-1"), QStringLiteral("ф-12"),
-                               QStringLiteral("тп-4"), QString()};
+    picker.resize(700, 500);
+    picker.show();
+    QImage image(picker.size(), QImage::Format_ARGB32_Premultiplied);
+    const QStringList typed = {QStringLiteral("ф"), QStringLiteral("Ф")};
     int i = 0;
     int rows = 0;
+    std::vector<double> ms;
+    QElapsedTimer timer;
     for (auto _ : state) {
+        timer.start();
         picker.e_filter->setText(typed[i++ % typed.size()]);
         rows = picker.model->rowCount();
+        {
+            QPainter painter(&image);
+            picker.render(&painter);
+        }
+        const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        state.SetIterationTime(elapsed / 1000);
+        ms.push_back(elapsed);
         benchmark::DoNotOptimize(rows);
     }
+    state.counters["rows"] = rows;
+    char line[200];
+    std::snprintf(line, sizeof line, "%-10s picker keystroke over %d feeders: %.1f ms (median)",
+                  engine->name.toUtf8().constData(), kPickerFeeders, Median(ms));
+    Summary()[name] = line;
 }
-BENCHMARK(BM_FeederFilterKeystroke)->Unit(benchmark::kMillisecond);
+
+void RegisterAll() {
+    for (const Engine& e : Engines()) {
+        const std::string engine = e.name.toStdString();
+        for (const bool month : {true, false}) {
+            for (int feeders : kFeederCounts) {
+                const std::string name =
+                    "Refresh/" + engine + (month ? "/month/" : "/day/") + std::to_string(feeders);
+                benchmark::RegisterBenchmark(name.c_str(), BM_Refresh, name, &e, month, feeders)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond)
+                    ->MinTime(feeders >= 1000 ? 3.0 : 1.0);
+            }
+        }
+        const std::string picker = "FeederFilterKeystroke/" + engine;
+        benchmark::RegisterBenchmark(picker.c_str(), BM_FeederFilterKeystroke, picker, &e)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+}
 
 }  // namespace
 
@@ -189,12 +391,30 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     try {
-        Data();
+        ClearSettings();
+        ShowRD = ShowCorridor = ShowCorridorInLegend = true;
+        Dimention = 1;
+        ColorFact = 0x008000;
+        ColorPPP = 0x0000FF;
+        ColorRD = 0xFF00FF;
+        ColorCor = 0xFF0000;
+        DM = new TDM();
+        Engines().push_back(MakeSqlite());
+        if (auto pg = MakePostgres()) {
+            Engines().push_back(*pg);
+        }
     } catch (const std::exception& e) {
-        fprintf(stderr, "bench set-up failed: %s\n", e.what());
+        std::fprintf(stderr, "bench set-up failed: %s\n", e.what());
         return 1;
     }
+    RegisterAll();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::printf("\nRatios (program path drawn / bare SQL), interleaved per iteration:\n");
+    for (const auto& [name, line] : Summary()) {
+        std::printf("%s\n", line.c_str());
+    }
+    delete DM;
+    DM = nullptr;
     return 0;
 }

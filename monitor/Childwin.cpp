@@ -57,21 +57,29 @@ void TMDIChild::RefreshData(const Period& period) {
 
 void TMDIChild::LoadMeteringData(const Period& period) {
     platform::DataSet& q = q_sostav;
-    q.First();
     FeederCount = q.RecordCount();
+    std::vector<CompositionRow> composition;
+    composition.reserve(static_cast<size_t>(FeederCount));
+    const int sybRnk = q.FieldIndex(QStringLiteral("syb_rnk"));
+    const int nOb = q.FieldIndex(QStringLiteral("n_ob"));
+    const int nFid = q.FieldIndex(QStringLiteral("n_fid"));
+    const int znakPo = q.FieldIndex(QStringLiteral("znak_po"));
+    const int sumZnak = q.FieldIndex(QStringLiteral("sum_znak"));
+    for (int i = 0; i < FeederCount; ++i) {
+        composition.push_back(
+            {{q.Value(i, sybRnk).toInt(), q.Value(i, nOb).toInt(), q.Value(i, nFid).toInt()},
+             q.Value(i, znakPo).toInt(),
+             q.Value(i, sumZnak).toInt()});
+    }
     const QDate autumnDay = DstSwitchDate(2, period.begin.date()).date();
     const QDateTime lastDay = period.end.addDays(-1);
     FeederValues values(period.begin.date(), static_cast<int>(period.begin.daysTo(period.end)));
     FeederDataQuery query(DM->OS_vemta.ConnectionName());
-    for (; !q.Eof(); q.Next()) {
-        const int z = q.Field(QStringLiteral("sum_znak")).toInt();
-        const int nGrTy = q.Field(QStringLiteral("znak_po")).toInt() == 1 ? 1 : 2;
-        query.Load(period.begin, lastDay, q.Field(QStringLiteral("syb_rnk")).toInt(),
-                   q.Field(QStringLiteral("n_ob")).toInt(),
-                   q.Field(QStringLiteral("n_fid")).toInt(), nGrTy, values, Problems());
-        AddFeeder(Rows, values, z, Divisor, autumnDay);
+    for (const FeederBatch& batch : BatchFeeders(composition, FeederDataQuery::kBatch)) {
+        values.Clear();
+        query.Load(period.begin, lastDay, batch.nGrTy, batch.feeders, values, Problems());
+        AddFeeder(Rows, values, batch.z, Divisor, autumnDay);
     }
-    DropNonFiniteSums(Rows, Problems());
 }
 
 void TMDIChild::LoadPlan(const Period& period) {

@@ -4,32 +4,70 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <map>
+#include <vector>
 
 #include "HourlyRows.h"
 
 namespace hourly {
 
-// The half-hour values of one feeder and channel over a range of days, read
-// from the metering database into a FeederValues index. The statement is
-// prepared once and run once per feeder.
+// A metered feeder: its key in the metering database.
+struct FeederKey {
+    int sybRnk = 0;
+    int nOb = 0;
+    int nFid = 0;
+    bool operator==(const FeederKey&) const = default;
+};
+
+// The half-hour values of a group of feeders on one channel over a range of
+// days, summed per day and half-hour by the metering database itself, so
+// that a month of hundreds of feeders comes back as one row per half-hour.
+// Each statement takes up to kBatch feeders; its text is prepared once per
+// batch size.
 class FeederDataQuery {
   public:
+    static constexpr int kBatch = 100;
+
     explicit FeederDataQuery(QString connectionName);
 
-    // Reads the values of days begDate..endDate (both included) into `values`.
-    // Values that are not numbers are left out and described in `problems`.
-    void Load(const QDateTime& begDate, const QDateTime& endDate, int sybRnk, int nOb, int nFid,
-              int nGrTy, FeederValues& values, QStringList& problems);
+    // Adds the sums and counts of the values of days begDate..endDate (both
+    // included) of `feeders` (at most kBatch, none twice) on channel `nGrTy`
+    // to `values`. Values that are not finite numbers are left out and
+    // described in `problems`.
+    void Load(const QDateTime& begDate, const QDateTime& endDate, int nGrTy,
+              const std::vector<FeederKey>& feeders, FeederValues& values, QStringList& problems);
 
-    static const QString kSql;
+    // The statement for `count` feeders: the sum and count of the usable
+    // values and the count of the others, per day and half-hour.
+    static QString SumsSql(int count);
+    // The values of the same rows that are not finite numbers.
+    static QString BadValuesSql(int count);
 
   private:
-    void Prepare();
+    QSqlQuery& Prepared(int count);
+    void Bind(QSqlQuery& query, const QDateTime& begDate, const QDateTime& endDate, int nGrTy,
+              const std::vector<FeederKey>& feeders);
+    void ReportBadValues(const QDateTime& begDate, const QDateTime& endDate, int nGrTy,
+                         const std::vector<FeederKey>& feeders, QStringList& problems);
 
     QString connectionName_;
-    QSqlQuery query_;
-    bool prepared_ = false;
+    std::map<int, QSqlQuery> queries_;  // by feeder count
 };
+
+// The feeders of an indicator in the statements that read them: grouped by
+// channel and sign, each group cut into batches of at most `batch` feeders in
+// which no feeder stands twice (a feeder listed twice is counted twice).
+struct FeederBatch {
+    int nGrTy = 1;
+    int z = 1;
+    std::vector<FeederKey> feeders;
+};
+struct CompositionRow {
+    FeederKey key;
+    int znakPo = 1;
+    int sumZnak = 1;
+};
+std::vector<FeederBatch> BatchFeeders(const std::vector<CompositionRow>& composition, int batch);
 
 // One plan row as read for a period: the hour key (hour 24 read back as 00:00
 // of the next day) and the two volumes.

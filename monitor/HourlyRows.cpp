@@ -36,33 +36,34 @@ void InitHours(std::vector<TVal>& rows, const QDateTime& periodBegin, int hourCo
 FeederValues::FeederValues(const QDate& firstDay, int dayCount)
     : firstDay_(firstDay),
       dayCount_(std::max(dayCount, 0)),
-      values_(static_cast<size_t>(dayCount_) * (kMaxHalfHour + 1)),
-      present_(values_.size()) {}
+      values_(static_cast<size_t>(dayCount_) * (kMaxHalfHour + 1)) {}
 
 void FeederValues::Clear() {
-    std::fill(present_.begin(), present_.end(), 0);
+    std::fill(values_.begin(), values_.end(), HalfHour());
 }
 
 void FeederValues::SetAtOffset(int dayOffset, int halfHour, double value) {
+    SetSumAtOffset(dayOffset, halfHour, value, 1);
+}
+
+void FeederValues::SetSumAtOffset(int dayOffset, int halfHour, double sum, int count) {
     if (dayOffset < 0 || dayOffset >= dayCount_ || halfHour < 1 || halfHour > kMaxHalfHour) {
         return;
     }
-    const auto slot = static_cast<size_t>(Slot(dayOffset, halfHour));
-    values_[slot] = value;
-    present_[slot] = 1;
+    values_[static_cast<size_t>(Slot(dayOffset, halfHour))] = {sum, count};
 }
 
 void FeederValues::Set(const QDate& day, int halfHour, double value) {
     SetAtOffset(static_cast<int>(firstDay_.daysTo(day)), halfHour, value);
 }
 
-const double* FeederValues::Find(const QDate& day, int halfHour) const {
+const FeederValues::HalfHour* FeederValues::Find(const QDate& day, int halfHour) const {
     const auto dayOffset = firstDay_.daysTo(day);
     if (dayOffset < 0 || dayOffset >= dayCount_ || halfHour < 1 || halfHour > kMaxHalfHour) {
         return nullptr;
     }
-    const auto slot = static_cast<size_t>(Slot(static_cast<int>(dayOffset), halfHour));
-    return present_[slot] ? &values_[slot] : nullptr;
+    const HalfHour& h = values_[static_cast<size_t>(Slot(static_cast<int>(dayOffset), halfHour))];
+    return h.count > 0 ? &h : nullptr;
 }
 
 namespace {
@@ -72,9 +73,9 @@ Variant Plus(const Variant& a, double b) {
     return a ? Variant(*a + b) : Variant();
 }
 
-void AddFirstHalf(TVal& row, double v, int z, int divisor) {
-    const double c = z * v / divisor;
-    const double p = 2 * z * v / divisor;
+void AddFirstHalf(TVal& row, const FeederValues::HalfHour& v, int z, int divisor) {
+    const double c = z * v.sum / divisor;
+    const double p = 2 * z * v.sum / divisor;
     if (!row.fact) {
         row.fact = c;
         row.prognoz = p;
@@ -82,18 +83,18 @@ void AddFirstHalf(TVal& row, double v, int z, int divisor) {
         row.fact = *row.fact + c;
         row.prognoz = Plus(row.prognoz, p);
     }
-    ++row.count1;
+    row.count1 += v.count;
 }
 
-void AddSecondHalf(TVal& row, double v, int z, int divisor) {
-    const double c = z * v / divisor;
+void AddSecondHalf(TVal& row, const FeederValues::HalfHour& v, int z, int divisor) {
+    const double c = z * v.sum / divisor;
     row.fact = row.fact ? Variant(*row.fact + c) : Variant(c);
-    ++row.count2;
+    row.count2 += v.count;
 }
 
 void AddHalfHour(TVal& row, const FeederValues& values, const QDate& day, int halfHour,
                  bool firstHalf, int z, int divisor) {
-    const double* v = values.Find(day, halfHour);
+    const FeederValues::HalfHour* v = values.Find(day, halfHour);
     if (v == nullptr) {
         return;
     }
@@ -130,17 +131,6 @@ void AddFeeder(std::vector<TVal>& rows, const FeederValues& values, int z, int d
         }
         AddHalfHour(row, values, day, s + 1, true, z, divisor);
         AddHalfHour(row, values, day, s + 2, false, z, divisor);
-    }
-}
-
-void DropNonFiniteSums(std::vector<TVal>& rows, QStringList& problems) {
-    for (TVal& row : rows) {
-        if ((row.fact && !std::isfinite(*row.fact)) ||
-            (row.prognoz && !std::isfinite(*row.prognoz))) {
-            problems << QStringLiteral("Сумма значений за %1 слишком велика").arg(row.label);
-            row.fact.reset();
-            row.prognoz.reset();
-        }
     }
 }
 

@@ -36,18 +36,26 @@ int HourNumber(const QDateTime& t);
 // Every field of every row reset for the period starting at `periodBegin`.
 void InitHours(std::vector<TVal>& rows, const QDateTime& periodBegin, int hourCount, bool dayView);
 
-// Half-hour values of one feeder over a period, looked up by day and half-hour
-// number (1..50) in constant time.
+// Half-hour values of a group of feeders over a period, looked up by day and
+// half-hour number (1..50) in constant time: the sum of the values found and
+// how many there were (one feeder: its value and 1).
 class FeederValues {
   public:
     static constexpr int kMaxHalfHour = 50;
+
+    struct HalfHour {
+        double sum = 0;
+        int count = 0;
+    };
 
     FeederValues(const QDate& firstDay, int dayCount);
     void Clear();
     // Values of days outside the period or half-hours outside 1..50 are dropped.
     void Set(const QDate& day, int halfHour, double value);
     void SetAtOffset(int dayOffset, int halfHour, double value);
-    const double* Find(const QDate& day, int halfHour) const;
+    void SetSumAtOffset(int dayOffset, int halfHour, double sum, int count);
+    // Null when no value was found.
+    const HalfHour* Find(const QDate& day, int halfHour) const;
     QDate FirstDay() const { return firstDay_; }
     int DayCount() const { return dayCount_; }
 
@@ -58,19 +66,16 @@ class FeederValues {
 
     QDate firstDay_;
     int dayCount_;
-    std::vector<double> values_;
-    std::vector<std::uint8_t> present_;
+    std::vector<HalfHour> values_;
 };
 
-// Adds one feeder's half-hours to the rows: sign `z` (+1/-1), unit divisor,
-// with the autumn clock-change day `autumnDay` renumbered (half-hours 5..8 to
-// the hour ending 03:00, 2h+1 and 2h+2 to every later hour h).
+// Adds the half-hours of a feeder, or of a group of feeders with the same sign
+// `z` (+1/-1), to the rows, in the display unit (`divisor`), with the autumn
+// clock-change day `autumnDay` renumbered (half-hours 5..8 to the hour ending
+// 03:00, 2h+1 and 2h+2 to every later hour h). Every value found counts for
+// its half of the hour.
 void AddFeeder(std::vector<TVal>& rows, const FeederValues& values, int z, int divisor,
                const QDate& autumnDay);
-
-// Hours whose sum of finite values overflowed: their consumption becomes
-// Null, and each is described in `problems`.
-void DropNonFiniteSums(std::vector<TVal>& rows, QStringList& problems);
 
 // Index of the last row with a consumption value; -1 when there is none.
 int LastDataIndex(const std::vector<TVal>& rows);

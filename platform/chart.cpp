@@ -279,8 +279,26 @@ void PaintSeries(QPainter& painter, const ChartModel& model, const ChartGeometry
     for (int s = 0; s < model.SeriesCount(); ++s) {
         const ChartSeries& series = model.Series(s);
         for (const ChartStroke& stroke : SeriesStrokes(series, geometry.Scale())) {
-            painter.setPen(SeriesPen(series, stroke.color));
-            painter.drawPolyline(stroke.points);
+            const QPen pen = SeriesPen(series, stroke.color);
+            if (series.PenStyle() != Qt::SolidLine) {
+                // A dash pattern must run on along the whole line.
+                painter.setPen(pen);
+                painter.drawPolyline(stroke.points);
+                continue;
+            }
+            // A long wide antialiased polyline takes the painter's slow path
+            // (tens of milliseconds for a month); the same line in pieces of
+            // a few points is drawn many times faster and looks the same: the
+            // pieces meet end to end with flat caps, and within a piece the
+            // joins stay round.
+            painter.setPen(pen);
+            constexpr qsizetype kPiece = 16;
+            const qsizetype count = stroke.points.size();
+            for (qsizetype first = 0; first + 1 < count; first += kPiece) {
+                const qsizetype last = std::min(count - 1, first + kPiece);
+                painter.drawPolyline(stroke.points.constData() + first,
+                                     static_cast<int>(last - first + 1));
+            }
         }
     }
     painter.restore();

@@ -261,7 +261,7 @@ TEST(FeederValues, OutsideThePeriodIsDropped) {
     EXPECT_EQ(values.Find(QDate(2026, 11, 30), 1), nullptr);
     EXPECT_EQ(values.Find(QDate(2026, 12, 1), 1), nullptr);
     ASSERT_NE(values.Find(QDate(2026, 12, 2), 50), nullptr);
-    EXPECT_EQ(*values.Find(QDate(2026, 12, 2), 50), 7.0);
+    EXPECT_EQ(values.Find(QDate(2026, 12, 2), 50)->sum, 7.0);
     values.Clear();
     EXPECT_EQ(values.Find(QDate(2026, 12, 2), 50), nullptr);
 }

@@ -413,8 +413,9 @@ TEST_P(IndicatorWindow, ValuesThatAreNotFiniteAreLeftOutAndReported) {
     if (Skipped())
         GTEST_SKIP();
     Indicator(1, QStringLiteral("Бесконечность"), 2, {kA, kB});
-    // Hour 1: two finite values whose sum is not; hour 3: a value that is no
-    // finite number (SQLite keeps 'inf' as text, PostgreSQL has a NaN).
+    // Hour 1: values so large that their sum would not be finite; hour 3: a
+    // value that is no finite number (SQLite keeps 'inf' as text, PostgreSQL
+    // has a NaN).
     Values(kA, kDay, 1, 2, 1.7e308);
     Values(kB, kDay, 1, 2, 1.7e308);
     Values(kA, kDay, 3, 8, 10);
@@ -436,7 +437,7 @@ TEST_P(IndicatorWindow, ValuesThatAreNotFiniteAreLeftOutAndReported) {
     EXPECT_TRUE(std::isfinite(axis.Maximum()) && std::isfinite(axis.Minimum()));
     ASSERT_EQ(messages.messages().size(), 1u);
     const QString text = messages.messages()[0].text;
-    EXPECT_TRUE(text.contains(QStringLiteral("Сумма значений за 00:00-01:00 слишком велика")))
+    EXPECT_TRUE(text.contains(QStringLiteral("Значение вне допустимого диапазона: 1.7e+308")))
         << text.toStdString();
     EXPECT_TRUE(
         text.contains(sqlite ? QStringLiteral("inf") : QStringLiteral("nan"), Qt::CaseInsensitive))

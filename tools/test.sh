@@ -7,46 +7,23 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
-bash tools/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)"
+if [ -z "${KVADROL_TESTS_BUILT:-}" ]; then
+    bash tools/install-deps.sh
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake --build build -j"$(nproc)"
+    export KVADROL_TESTS_BUILT=1
+fi
+
+# Every test run gets a private PostgreSQL server (tools/with-postgres.sh) and
+# a private session with a credential store; this script re-runs itself inside
+# the server's run.
+if [ -z "${KVADROL_TEST_PG:-}" ]; then
+    exec bash tools/with-postgres.sh bash "$0" "$@"
+fi
+export KVADROL_REQUIRE_PG=1
 
 work=$(mktemp -d /tmp/kvadrol-test.XXXXXX)
-chmod 755 "$work"
-pg_ctl_cmd=""
-cleanup() {
-    if [ -n "$pg_ctl_cmd" ]; then
-        runuser -u postgres -- $pg_ctl_cmd -m fast stop >/dev/null 2>&1 || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# ---- PostgreSQL on loopback -------------------------------------------------
-pgbin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
-mkdir -p "$work/pg/data" "$work/pg/sock"
-password=$(head -c 18 /dev/urandom | od -An -tx1 | tr -d ' \n')
-printf '%s\n' "$password" > "$work/pg/pwfile"
-chown -R postgres:postgres "$work/pg"
-chmod 600 "$work/pg/pwfile"
-runuser -u postgres -- "$pgbin/initdb" -D "$work/pg/data" -U postgres \
-    --pwfile "$work/pg/pwfile" --auth=scram-sha-256 --encoding=UTF8 --locale=C.UTF-8 >/dev/null
-port=""
-for p in $(seq 55432 55532); do
-    if ! (exec 3<>"/dev/tcp/127.0.0.1/$p") 2>/dev/null; then
-        port=$p
-        break
-    fi
-done
-[ -n "$port" ] || { echo "no free port for PostgreSQL" >&2; exit 1; }
-pg_ctl_cmd="$pgbin/pg_ctl -D $work/pg/data"
-runuser -u postgres -- $pg_ctl_cmd -l "$work/pg/log" -w \
-    -o "-p $port -k $work/pg/sock -c listen_addresses=127.0.0.1" start >/dev/null
-
-export KVADROL_TEST_PG="postgresql://127.0.0.1:$port/postgres"
-export KVADROL_TEST_PG_USER=postgres
-export KVADROL_TEST_PG_PASSWORD="$password"
-export KVADROL_REQUIRE_PG=1
+trap 'rm -rf "$work"' EXIT
 
 # ---- a private session with a credential store ------------------------------
 export HOME="$work/home"
