@@ -22,10 +22,15 @@ inline const QString kCredentialService = QStringLiteral("Korvane/Vemta_acs");
 inline const QString kCredentialKey = QStringLiteral("Password_vemta");
 
 // The stored metering password. A legacy hex value in the opened connection
-// key is decoded, moved into the credential store and removed from the key
-// (it stays where it is when the store cannot take it). A store that cannot
-// be reached gives empty text.
+// key is moved into the credential store and removed from the key, when it
+// decodes to a password and the store holds none; when the store holds one,
+// that one is kept and the (older) legacy value is removed. An empty or
+// damaged legacy value never replaces anything. While the store cannot be
+// reached the legacy value is used and stays.
 QString ReadMeteringPassword(platform::Registry& connectionKey);
+
+// The same password without moving anything, for showing in the tool.
+QString PeekMeteringPassword(const platform::Registry& connectionKey);
 
 // The password in the credential store; empty text when there is none or the
 // store cannot be reached.

@@ -11,7 +11,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "common/Kor_func.h"
 #include "common/connection_settings.h"
 #include "platform/errors.h"
 #include "platform/file_edit.h"
@@ -165,11 +164,7 @@ void Tf_vemta_logon::LoadConnection() {
     }
     cb_Autologon_vemta->setChecked(reg.ReadBool(conn::kAutoConnectVemta));
     e_Username_vemta->setText(reg.ReadString(conn::kUsernameVemta));
-    if (reg.ValueExists(conn::kPasswordVemta)) {
-        e_Password_vemta->setText(HexDecode(reg.ReadString(conn::kPasswordVemta)));
-    } else {
-        e_Password_vemta->setText(conn::ReadStoredPassword());
-    }
+    e_Password_vemta->setText(conn::PeekMeteringPassword(reg));
     e_Alias_vemta->setText(reg.ReadString(conn::kAliasVemta));
     e_db_path->setText(reg.ReadString(conn::kDbPathKorvane));
 }

@@ -131,6 +131,50 @@ TEST_F(ConnectDatabasesTest, LegacyHexPasswordMovesIntoTheCredentialStore) {
     EXPECT_EQ(stored.secret, Pg().password);
 }
 
+// A legacy value in the connection key against what the credential store
+// holds: only a value that decodes to a password is taken over, and never
+// over a password that the store holds already.
+TEST_F(ConnectDatabasesTest, LegacyPasswordNeverWipesOrReplacesTheStoredOne) {
+    REQUIRE_KEYRING();
+    const platform::CredentialStore store(conn::kCredentialService);
+    const QString stored = QStringLiteral("сохраненный-1");
+    struct Case {
+        bool inStore;      // the store holds `stored` beforehand
+        QString legacy;    // Password_vemta of the key
+        QString password;  // what the logon uses
+        bool legacyKept;   // the value stays in the key
+    };
+    const Case cases[] = {
+        {true, QString(), stored, false},
+        {true, QStringLiteral("zz"), stored, false},
+        {true, QStringLiteral("616263"), stored, false},  // an older "abc"
+        {false, QStringLiteral("616263"), QStringLiteral("abc"), false},
+        {false, QString(), QString(), true},
+        {false, QStringLiteral("zz"), QString(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(
+            QStringLiteral("store %1, legacy '%2'").arg(c.inStore).arg(c.legacy).toStdString());
+        store.Remove(conn::kCredentialKey);
+        if (c.inStore) {
+            StorePassword(stored);
+        }
+        Registry reg;
+        reg.OpenKey(conn::kKey, true);
+        reg.WriteString(conn::kPasswordVemta, c.legacy);
+        EXPECT_EQ(conn::ReadMeteringPassword(reg), c.password);
+        EXPECT_EQ(reg.ValueExists(conn::kPasswordVemta), c.legacyKept);
+        const auto after = store.Read(conn::kCredentialKey);
+        if (c.password.isEmpty()) {
+            EXPECT_EQ(after.status, platform::CredentialStore::Status::NotFound);
+        } else {
+            EXPECT_EQ(after.status, platform::CredentialStore::Status::Ok);
+            EXPECT_EQ(after.secret, c.password);
+        }
+        reg.DeleteValue(conn::kPasswordVemta);
+    }
+}
+
 TEST_F(ConnectDatabasesTest, CancelledLogonDialogStillOpensTheReference) {
     const QString ref = MakeReferenceFile(box);
     const QString alias = MakeSqliteMetering(box);

@@ -96,6 +96,27 @@ TEST_F(LogonTool, FirstStartOnAnEmptyProfile) {
     EXPECT_TRUE(messages.messages().empty());
 }
 
+TEST_F(LogonTool, DamagedLegacyPasswordDoesNotHideTheStoredOne) {
+    REQUIRE_KEYRING();
+    QString error;
+    ASSERT_TRUE(conn::WriteMeteringPassword(QStringLiteral("сохраненный"), &error))
+        << error.toStdString();
+    for (const QString& legacy : {QString(), QStringLiteral("zz"), QStringLiteral("616263")}) {
+        {
+            Registry reg;
+            reg.OpenKey(conn::kKey, true);
+            reg.WriteString(conn::kPasswordVemta, legacy);
+        }
+        Open();
+        EXPECT_EQ(form->e_Password_vemta->text(), QStringLiteral("сохраненный"))
+            << legacy.toStdString();
+        EXPECT_EQ(conn::ReadStoredPassword(), QStringLiteral("сохраненный"));  // nothing moved
+        EXPECT_TRUE(Values().contains(conn::kPasswordVemta));
+        delete form;
+        form = nullptr;
+    }
+}
+
 TEST_F(LogonTool, UnreadableSettingShowsTheRegistryErrorAndAnEmptyForm) {
     {
         Registry reg;
