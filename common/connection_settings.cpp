@@ -41,15 +41,15 @@ QString ReadMeteringPassword(platform::Registry& connectionKey) {
     return legacy;
 }
 
-QString PeekMeteringPassword(const platform::Registry& connectionKey) {
-    if (connectionKey.ValueExists(kPasswordVemta)) {
-        const auto stored = platform::CredentialStore(kCredentialService).Read(kCredentialKey);
-        if (stored.status == platform::CredentialStore::Status::Ok && !stored.secret.isEmpty()) {
-            return stored.secret;
-        }
+QString PeekMeteringPassword(const platform::Registry& connectionKey, bool* inStore) {
+    const QString stored = ReadStoredPassword();
+    if (inStore != nullptr) {
+        *inStore = !stored.isEmpty();
+    }
+    if (stored.isEmpty() && connectionKey.ValueExists(kPasswordVemta)) {
         return HexDecode(connectionKey.ReadString(kPasswordVemta));
     }
-    return ReadStoredPassword();
+    return stored;
 }
 
 QString ReadStoredPassword() {
@@ -59,6 +59,10 @@ QString ReadStoredPassword() {
 
 bool WriteMeteringPassword(const QString& password, QString* error) {
     return platform::CredentialStore(kCredentialService).Write(kCredentialKey, password, error);
+}
+
+bool RemoveMeteringPassword() {
+    return platform::CredentialStore(kCredentialService).Remove(kCredentialKey);
 }
 
 }  // namespace conn

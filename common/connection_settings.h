@@ -29,8 +29,9 @@ inline const QString kCredentialKey = QStringLiteral("Password_vemta");
 // reached the legacy value is used and stays.
 QString ReadMeteringPassword(platform::Registry& connectionKey);
 
-// The same password without moving anything, for showing in the tool.
-QString PeekMeteringPassword(const platform::Registry& connectionKey);
+// The same password without moving anything, for showing in the tool;
+// `inStore` tells whether it came from the credential store.
+QString PeekMeteringPassword(const platform::Registry& connectionKey, bool* inStore = nullptr);
 
 // The password in the credential store; empty text when there is none or the
 // store cannot be reached.
@@ -39,5 +40,9 @@ QString ReadStoredPassword();
 // Writes the password into the credential store; false with `error` set when
 // the store cannot take it.
 bool WriteMeteringPassword(const QString& password, QString* error);
+
+// Removes the password from the credential store; false when the store
+// cannot be reached.
+bool RemoveMeteringPassword();
 
 }  // namespace conn

@@ -25,6 +25,13 @@ bool KorvaneOk = false;
 bool ShowSuccess = false;
 Tf_vemta_logon* f_vemta_logon = nullptr;
 
+const QString Tf_vemta_logon::kStoreUnavailableMessage = QStringLiteral(
+    "Не удалось сохранить пароль: хранилище паролей системы недоступно. "
+    "Настройки не сохранены\r\r"
+    "Запустите хранилище паролей (связку ключей) или войдите в графический сеанс рабочего "
+    "стола и нажмите \"Применить\" снова. Если пароль хранить не нужно, снимите флажок "
+    "\"Подключаться автоматически\": монитор запросит пароль при запуске");
+
 const QString Tf_vemta_logon::kDbFileFilter =
     QStringLiteral("БД Корване (*.db *.sqlite *.sqlite3);;Все файлы (*)");
 
@@ -164,25 +171,27 @@ void Tf_vemta_logon::LoadConnection() {
     }
     cb_Autologon_vemta->setChecked(reg.ReadBool(conn::kAutoConnectVemta));
     e_Username_vemta->setText(reg.ReadString(conn::kUsernameVemta));
-    e_Password_vemta->setText(conn::PeekMeteringPassword(reg));
+    e_Password_vemta->setText(conn::PeekMeteringPassword(reg, &storedPasswordLoaded_));
     e_Alias_vemta->setText(reg.ReadString(conn::kAliasVemta));
     e_db_path->setText(reg.ReadString(conn::kDbPathKorvane));
 }
 
 bool Tf_vemta_logon::SaveConnection() {
-    // The password goes first: when the credential store cannot take it,
-    // nothing else is written either.
-    QString error;
-    if (!conn::WriteMeteringPassword(e_Password_vemta->text(), &error)) {
-        platform::ShowMessage(
-            QStringLiteral("Не удалось сохранить пароль в хранилище учетных данных системы. "
-                           "Настройки не сохранены\r\r") +
-            error);
+    const bool autoLogon = cb_Autologon_vemta->isChecked();
+    const QString password = e_Password_vemta->text();
+    // Only an automatic logon reads the stored password. It goes first: when
+    // the credential store cannot take it, nothing else is written either.
+    if (autoLogon && !password.isEmpty() && !conn::WriteMeteringPassword(password, nullptr)) {
+        platform::ShowMessage(kStoreUnavailableMessage);
         return false;
+    }
+    if (!autoLogon && storedPasswordLoaded_) {
+        // A password kept for an automatic logon that is now off is stale.
+        conn::RemoveMeteringPassword();
     }
     platform::Registry reg;
     reg.OpenKey(conn::kKey, true);
-    reg.WriteBool(conn::kAutoConnectVemta, cb_Autologon_vemta->isChecked());
+    reg.WriteBool(conn::kAutoConnectVemta, autoLogon);
     reg.WriteString(conn::kUsernameVemta, e_Username_vemta->text());
     reg.WriteString(conn::kAliasVemta, e_Alias_vemta->text());
     reg.WriteString(conn::kDbPathKorvane, e_db_path->text());
