@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QTest>
 #include <QToolButton>
 
 #include "common/Kor_func.h"
@@ -115,6 +116,24 @@ TEST_F(LogonTool, DamagedLegacyPasswordDoesNotHideTheStoredOne) {
         delete form;
         form = nullptr;
     }
+}
+
+TEST_F(LogonTool, FieldsHoldAConnectStringOrAPathAndGrowWithTheWindow) {
+    Open();
+    const QString longest[] = {QStringLiteral("postgresql://metering.example.org:5432/vemta"),
+                               QStringLiteral("/home/dispatcher/Квадрол/reference.sqlite3")};
+    QLineEdit* edits[] = {form->e_Username_vemta, form->e_Password_vemta, form->e_Alias_vemta,
+                          form->e_db_path->Edit()};
+    for (QLineEdit* edit : edits) {
+        for (const QString& text : longest) {
+            EXPECT_GT(edit->width(), edit->fontMetrics().horizontalAdvance(text))
+                << edit->objectName().toStdString() << " " << text.toStdString();
+        }
+    }
+    const int before = form->e_Alias_vemta->width();
+    form->resize(form->width() + 200, form->height());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->e_Alias_vemta->width() >= before + 150; }));
+    EXPECT_GE(form->e_db_path->Edit()->width(), before + 150);
 }
 
 TEST_F(LogonTool, UnreadableSettingShowsTheRegistryErrorAndAnEmptyForm) {
