@@ -58,18 +58,17 @@ const QString kFeederNameSql = QStringLiteral(
     "  and n_ob = :n_ob\n"
     "  and n_fid = :n_fid");
 
-// The percent field as an integer; an error with a clear text otherwise.
-int PercentValue(const QString& text) {
+}  // namespace
+
+int WholePercent(const QString& title, const QString& text) {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     if (!ok) {
         throw platform::Error(
-            QStringLiteral("Допустимое отклонение, %: \"%1\" не является целым числом").arg(text));
+            QStringLiteral("%1: \"%2\" не является целым числом").arg(title, text));
     }
     return value;
 }
-
-}  // namespace
 
 Tf_objects::Tf_objects(QWidget* parent) : ModalForm(parent, true) {
     setObjectName(QStringLiteral("f_objects"));
@@ -216,7 +215,8 @@ void Tf_objects::LoadComposition() {
 platform::SqlParams Tf_objects::IndicatorParams() const {
     return {{QStringLiteral("prm_id"), CurrentSpId},
             {QStringLiteral("prm_idname"), e_name->text()},
-            {QStringLiteral("prm_allow_percent"), PercentValue(e_percent->text())},
+            {QStringLiteral("prm_allow_percent"),
+             WholePercent(QStringLiteral("Допустимое отклонение, %"), e_percent->text())},
             {QStringLiteral("prm_comp_name"), CompName},
             {QStringLiteral("prm_show_default"), cb_show_default->isChecked() ? 1 : 0}};
 }

@@ -79,6 +79,10 @@ void DataSet::SetUpdateTable(const QString& table, const QStringList& keyFields)
     keyFields_ = keyFields;
 }
 
+void DataSet::SetFieldCheck(const QString& field, FieldCheck check) {
+    checks_.insert(field.toLower(), std::move(check));
+}
+
 void DataSet::Edit() {
     if (editing_) {
         return;
@@ -127,6 +131,12 @@ QString KeyCondition(const QStringList& keys, const std::function<int(const QStr
 void DataSet::Post() {
     if (!editing_) {
         return;
+    }
+    for (int f = 0; f < FieldCount(); ++f) {
+        const auto check = checks_.constFind(fieldNames_[f].toLower());
+        if (changed_[static_cast<size_t>(f)] && check != checks_.constEnd()) {
+            rows_[recNo_][f] = (*check)(rows_[recNo_][f]);
+        }
     }
     SqlParams params;
     QStringList assignments;

@@ -298,7 +298,10 @@ TEST_P(IndicatorEditor, EditingChecksThePercentAndRewritesTheComputerName) {
         GTEST_SKIP();
     Indicator(1, QStringLiteral("Завод"));
     Feeder(1, 1, 1, 1);
+    // A file made before allow_percent was checked may hold a fraction.
+    ExecSql(TDM::kReferenceConnection, QStringLiteral("PRAGMA ignore_check_constraints = ON"));
     ExecSql(TDM::kReferenceConnection, QStringLiteral("update vemta_sp set allow_percent = 2.5"));
+    ExecSql(TDM::kReferenceConnection, QStringLiteral("PRAGMA ignore_check_constraints = OFF"));
     SelectIndicator(1);
     WhenModal([&](QWidget*) {
         EXPECT_EQ(f_objects->e_percent->text(), QStringLiteral("2.5"));

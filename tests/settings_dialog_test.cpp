@@ -505,6 +505,48 @@ TEST_F(SettingsDialog, TextTypedInTheGridIsPostedByOk) {
     EXPECT_FALSE(Pending());
 }
 
+TEST_F(SettingsDialog, PercentThatIsNotAWholeNumberIsRefusedBeforeItIsWritten) {
+    auto percentInFile = [] {
+        return Count(
+            QStringLiteral("select count(*) from vemta_sp where id = 3 and "
+                           "allow_percent = 4 and typeof(allow_percent) = 'integer'"));
+    };
+    auto type = [&](const QString& text) {
+        DoubleClickCell(2, kPercent);
+        auto* editor = qobject_cast<QLineEdit*>(Grid()->InplaceEditor());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        editor->insert(text);
+    };
+    Show();
+    int shown = 0;
+    for (const QString& text : {QStringLiteral("abc"), QStringLiteral("2.5"), QString()}) {
+        type(text);
+        Click(dlg->btn_ok);
+        ASSERT_EQ(static_cast<int>(messages.messages().size()), ++shown) << text.toStdString();
+        EXPECT_EQ(messages.texts().last(),
+                  QStringLiteral("Откл, %: \"%1\" не является целым числом").arg(text));
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_FALSE(SettingsChanged);
+        EXPECT_EQ(percentInFile(), 1);
+    }
+    // Leaving the row is refused too: the grid stays on it.
+    type(QStringLiteral("x1"));
+    ClickCell(0, kName);
+    ASSERT_EQ(static_cast<int>(messages.messages().size()), ++shown);
+    EXPECT_EQ(messages.messages().back().kind, platform::MessageKind::Error);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Grid()->currentIndex().row() == 2; }));
+    EXPECT_EQ(percentInFile(), 1);
+
+    type(QStringLiteral(" 7 "));
+    Click(dlg->btn_ok);
+    EXPECT_EQ(static_cast<int>(messages.messages().size()), shown);
+    EXPECT_TRUE(SettingsChanged);
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from vemta_sp where id = 3 and "
+                                   "allow_percent = 7 and typeof(allow_percent) = 'integer'")),
+              1);
+}
+
 TEST_F(SettingsDialog, RemoveDeletesAtOnceWithCompositionAndPlan) {
     Show();
     ClickCell(1, kName);
