@@ -186,9 +186,9 @@ void Tf_objects::LoadComposition() {
     SG->setRowCount(std::max(n, 1));
     SG->setHorizontalHeaderLabels(
         {QStringLiteral("Наименование"), QStringLiteral("Прием/отдача"), QStringLiteral("Знак")});
-    SG->setColumnWidth(0, 250);
-    SG->setColumnWidth(1, 100);
-    SG->setColumnWidth(2, 30);
+    platform::SetColumnWidthForTitle(SG, 0, 250);
+    platform::SetColumnWidthForTitle(SG, 1, 100);
+    platform::SetColumnWidthForTitle(SG, 2, 30);
     ArrSostav.assign(static_cast<size_t>(n), TSostav());
     int i = 0;
     for (q.First(); !q.Eof(); q.Next(), ++i) {

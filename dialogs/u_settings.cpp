@@ -187,7 +187,7 @@ void Tf_settings::CreateIndicatorBox() {
     int width = zvkDBGrid1->verticalHeader()->width() + 2 * zvkDBGrid1->frameWidth() +
                 zvkDBGrid1->verticalScrollBar()->sizeHint().width();
     for (int c = 0; c < zvkDBGrid1->ColumnCount(); ++c) {
-        width += zvkDBGrid1->Column(c).Width;
+        width += zvkDBGrid1->columnWidth(c);
     }
     zvkDBGrid1->setMinimumWidth(width);
 

@@ -10,6 +10,7 @@
 #include "platform/dataset.h"
 #include "platform/dataset_model.h"
 #include "platform/messages.h"
+#include "platform/modal_form.h"
 
 TzvkColumn::TzvkColumn(QString field, QString title, int width)
     : Field(std::move(field)), Title(std::move(title)), Width(width) {}
@@ -120,10 +121,21 @@ void TzvkDBGrid::BuildModel() {
     }
     setModel(model_);
     delete old;
-    for (int i = 0; i < ColumnCount(); ++i) {
-        setColumnWidth(i, Column(i).Width);
-    }
+    FitColumns();
     SyncCurrentRow();
+}
+
+void TzvkDBGrid::FitColumns() {
+    for (int i = 0; i < ColumnCount(); ++i) {
+        platform::SetColumnWidthForTitle(this, i, Column(i).Width);
+    }
+}
+
+void TzvkDBGrid::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange && model_ != nullptr) {
+        FitColumns();
+    }
 }
 
 void TzvkDBGrid::SetOptions(TzvkGridOptions options) {

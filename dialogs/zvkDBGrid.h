@@ -17,7 +17,7 @@ class TzvkColumn {
 
     QString Field;
     QString Title;
-    int Width = 64;
+    int Width = 64;  // at least: a title that needs more widens the column
     bool ReadOnly = false;
 
     // No in-place text editor opens in the column.
@@ -94,11 +94,14 @@ class TzvkDBGrid : public QTableView {
 
   protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
   private:
     void BuildModel();
+    // Each column its width, or wider where its title needs more.
+    void FitColumns();
     void UpdateIndicator();
     bool CanOpenEditor(const QModelIndex& index) const;
     bool IsToggleClick(const QMouseEvent* event, const QModelIndex& index) const;

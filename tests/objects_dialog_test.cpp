@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -199,6 +201,31 @@ TEST_P(IndicatorEditor, AFeederInBothDirectionsIsRemovedByItsWholeKey) {
     EXPECT_EQ(Count(QStringLiteral("select count(*) from vemta_sp_sostav")), 0);
     EXPECT_EQ(Count(QStringLiteral("select count(*) from vemta_sp")), 1);  // edit mode: kept
     EXPECT_TRUE(messages.messages().empty());
+}
+
+TEST_P(IndicatorEditor, CompositionColumnsAreAtLeastAsWideAsTheirTitles) {
+    if (Skipped())
+        GTEST_SKIP();
+    Indicator(1, QStringLiteral("Завод"));
+    Feeder(1, 2, 1, 1);
+    SelectIndicator(1);
+    const QFont saved = QApplication::font();
+    QFont large = saved;
+    large.setPointSizeF(saved.pointSizeF() * 1.6);
+    QApplication::setFont(large);
+    dialogs.reset();
+    dialogs = std::make_unique<EditorDialogs>();  // made at the screen font
+    WhenModal([&](QWidget*) {
+        QHeaderView* header = f_objects->SG->horizontalHeader();
+        const int widths[] = {250, 100, 30};
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_GE(f_objects->SG->columnWidth(c), header->sectionSizeHint(c)) << c;
+            EXPECT_GE(f_objects->SG->columnWidth(c), widths[c]) << c;
+        }
+        f_objects->btn_cancel->click();
+    });
+    f_objects->exec();
+    QApplication::setFont(saved);
 }
 
 TEST_P(IndicatorEditor, DuplicateFeederShowsTheDatabaseErrorAndKeepsThePickerOpen) {

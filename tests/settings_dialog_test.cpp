@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -221,11 +223,33 @@ TEST_F(SettingsDialog, CaptionsAndControls) {
     for (int c = 0; c < 3; ++c) {
         EXPECT_EQ(Grid()->Model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(),
                   titles[c]);
-        EXPECT_EQ(Grid()->columnWidth(c), widths[c]);
+        EXPECT_EQ(Grid()->columnWidth(c),
+                  std::max(widths[c], Grid()->horizontalHeader()->sectionSizeHint(c)));
         EXPECT_EQ(Grid()->Column(c).BoolSwitch(), c == kShow);
         EXPECT_EQ(Grid()->Column(c).DisableEditor(), c == kShow);
     }
     EXPECT_EQ(Grid()->Data(), &DM->q_sp);
+}
+
+// At a screen font larger than the one the widths were drawn for, the
+// columns grow so that their titles are shown whole.
+TEST_F(SettingsDialog, ColumnsAreAtLeastAsWideAsTheirTitles) {
+    const QFont saved = QApplication::font();
+    QFont large = saved;
+    large.setPointSizeF(saved.pointSizeF() * 1.6);
+    QApplication::setFont(large);
+    {
+        Tf_settings wide;
+        wide.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&wide));
+        QHeaderView* header = wide.zvkDBGrid1->horizontalHeader();
+        const int widths[] = {202, 54, 69};
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_GE(wide.zvkDBGrid1->columnWidth(c), header->sectionSizeHint(c)) << c;
+            EXPECT_GE(wide.zvkDBGrid1->columnWidth(c), widths[c]) << c;
+        }
+    }
+    QApplication::setFont(saved);
 }
 
 TEST_F(SettingsDialog, ShowListsTheWorkstationsIndicatorsAtTheCurrentOne) {

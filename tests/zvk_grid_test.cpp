@@ -147,9 +147,12 @@ TEST(ZvkColumn, CheckBoxIsCentredWithTruncatedHalves) {
 TEST_F(ZvkGrid, ShowsTitlesAndWidthsAndFollowsTheDataSetsRow) {
     EXPECT_EQ(grid->Model()->headerData(kShow, Qt::Horizontal, Qt::DisplayRole).toString(),
               QStringLiteral("Отображать"));
-    EXPECT_EQ(grid->columnWidth(kName), 202);
-    EXPECT_EQ(grid->columnWidth(kPercent), 54);
-    EXPECT_EQ(grid->columnWidth(kShow), 69);
+    // The given widths, wider where a title needs more at the screen font.
+    const int widths[] = {202, 54, 69};
+    for (int c : {kName, kPercent, kShow}) {
+        EXPECT_EQ(grid->columnWidth(c),
+                  std::max(widths[c], grid->horizontalHeader()->sectionSizeHint(c)));
+    }
     EXPECT_EQ(grid->currentIndex().row(), 0);
 
     ASSERT_TRUE(q->Locate(QStringLiteral("id"), 4));
