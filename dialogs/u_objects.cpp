@@ -11,6 +11,8 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <optional>
 
 #include "common/Kor_func.h"
 #include "common/u_dm.h"
@@ -148,6 +150,7 @@ Tf_objects::Tf_objects(QWidget* parent) : ModalForm(parent, true) {
 
 void Tf_objects::FormShow() {
     newRowInserted_ = false;
+    ArrSostav.clear();  // a new showing starts at the first feeder
     if (AddMode) {
         CurrentSpId =
             NextId(QStringLiteral("vemta_sp"), QStringLiteral("id"), TDM::kReferenceConnection);
@@ -176,7 +179,23 @@ QString Tf_objects::GetFeederName(int sybRnk, int nOb, int nFid) {
     return q.Eof() ? QString() : q.Field(QStringLiteral("txt")).toString();
 }
 
+namespace {
+
+bool SameFeeder(const TSostav& a, const TSostav& b) {
+    return a.syb_rnk == b.syb_rnk && a.n_ob == b.n_ob && a.n_fid == b.n_fid &&
+           a.znak_po == b.znak_po;
+}
+
+}  // namespace
+
 void Tf_objects::LoadComposition() {
+    // The grid stays on the feeder the user was on; when it is gone, on the
+    // row that took its place.
+    const int lastRow = SG->currentRow();
+    std::optional<TSostav> lastFeeder;
+    if (lastRow >= 0 && lastRow < static_cast<int>(ArrSostav.size())) {
+        lastFeeder = ArrSostav[static_cast<size_t>(lastRow)];
+    }
     platform::DataSet& q = DM->q_sostav_sp;
     q.Close();
     q.SetParam(QStringLiteral("prm_id_sp"), CurrentSpId);
@@ -209,7 +228,15 @@ void Tf_objects::LoadComposition() {
         sign->setTextAlignment(Qt::AlignCenter);
         SG->setItem(i, 2, sign);
     }
-    SG->setCurrentCell(0, 0);
+    int row = 0;
+    if (lastFeeder) {
+        const auto found = std::find_if(ArrSostav.begin(), ArrSostav.end(), [&](const TSostav& s) {
+            return SameFeeder(s, *lastFeeder);
+        });
+        row = found != ArrSostav.end() ? static_cast<int>(found - ArrSostav.begin())
+                                       : std::clamp(lastRow, 0, std::max(n - 1, 0));
+    }
+    SG->setCurrentCell(row, 0);
 }
 
 platform::SqlParams Tf_objects::IndicatorParams() const {

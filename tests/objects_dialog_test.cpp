@@ -228,6 +228,51 @@ TEST_P(IndicatorEditor, CompositionColumnsAreAtLeastAsWideAsTheirTitles) {
     QApplication::setFont(saved);
 }
 
+// After a sign change, an add or a removal the grid stays on the feeder the
+// user was on (or, after a removal, on the row that took its place).
+TEST_P(IndicatorEditor, CompositionKeepsTheCurrentFeederAcrossChanges) {
+    if (Skipped())
+        GTEST_SKIP();
+    Indicator(1, QStringLiteral("Завод"));
+    for (int fid : {2, 3, 4}) {
+        Feeder(1, fid, 1, 1);
+    }
+    SelectIndicator(1);
+    auto current = [] { return f_objects->SG->item(f_objects->SG->currentRow(), 0)->text(); };
+    WhenModal([&](QWidget*) {
+        f_objects->SG->setCurrentCell(1, 0);  // Ф-3
+        WhenModal([](QWidget* modal) {
+            auto* editor = qobject_cast<Tf_prop_fider*>(modal);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->e_name->text().isEmpty(); }, 5000));
+            editor->rb_minus->setChecked(true);
+            editor->btn_ok->click();
+        });
+        f_objects->btn_edit->click();
+        EXPECT_EQ(f_objects->SG->item(1, 2)->text(), QStringLiteral("-"));
+        EXPECT_EQ(current(), QStringLiteral("Ф-3 Цех"));
+
+        f_objects->SG->setCurrentCell(2, 0);  // Ф-4
+        Pick({0}, false, false);              // Ф-1 goes in before it
+        f_objects->btn_add_sp->click();
+        ASSERT_EQ(f_objects->SG->rowCount(), 4);
+        EXPECT_EQ(current(), QStringLiteral("Ф-4 Склад"));
+
+        f_objects->SG->setCurrentCell(2, 0);  // Ф-3
+        f_objects->btn_remove_sp->click();
+        ASSERT_EQ(f_objects->SG->rowCount(), 3);
+        EXPECT_EQ(f_objects->SG->currentRow(), 2);
+        EXPECT_EQ(current(), QStringLiteral("Ф-4 Склад"));
+        f_objects->btn_remove_sp->click();  // the last row: the one before becomes current
+        EXPECT_EQ(current(), QStringLiteral("Ф-2 Котельная"));
+        f_objects->btn_cancel->click();
+    });
+    f_objects->exec();
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from vemta_sp_sostav")), 2);
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from vemta_sp_sostav where n_fid in (1, 2)")),
+              2);
+    EXPECT_TRUE(messages.messages().empty());
+}
+
 TEST_P(IndicatorEditor, DuplicateFeederShowsTheDatabaseErrorAndKeepsThePickerOpen) {
     if (Skipped())
         GTEST_SKIP();
