@@ -36,8 +36,15 @@ class TzvkGridDelegate : public QStyledItemDelegate {
         model->setData(index, text.isEmpty() ? QVariant() : QVariant(text), Qt::EditRole);
     }
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+    void paint(QPainter* painter, const QStyleOptionViewItem& given,
                const QModelIndex& index) const override {
+        QStyleOptionViewItem option(given);
+        if ((option.state & QStyle::State_Selected) && !grid_->ShowsSelection()) {
+            // The view has laid the highlight under the cell already.
+            option.state &= ~QStyle::State_Selected;
+            painter->fillRect(option.rect,
+                              option.palette.brush(ColorGroup(option.state), QPalette::Base));
+        }
         if (!grid_->Column(index.column()).BoolSwitch()) {
             QStyledItemDelegate::paint(painter, option, index);
             return;
@@ -129,6 +136,21 @@ void TzvkDBGrid::FitColumns() {
     for (int i = 0; i < ColumnCount(); ++i) {
         platform::SetColumnWidthForTitle(this, i, Column(i).Width);
     }
+}
+
+bool TzvkDBGrid::ShowsSelection() const {
+    const QWidget* editor = delegate_->Editor();
+    return hasFocus() || (editor != nullptr && editor->hasFocus());
+}
+
+void TzvkDBGrid::focusInEvent(QFocusEvent* event) {
+    QTableView::focusInEvent(event);
+    viewport()->update();
+}
+
+void TzvkDBGrid::focusOutEvent(QFocusEvent* event) {
+    QTableView::focusOutEvent(event);
+    viewport()->update();
 }
 
 void TzvkDBGrid::changeEvent(QEvent* event) {

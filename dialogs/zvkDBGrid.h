@@ -88,6 +88,10 @@ class TzvkDBGrid : public QTableView {
     // stays in edit. Throws what the data set throws.
     void Toggle(const QModelIndex& index);
 
+    // The selected cell is highlighted only while the grid (or its in-place
+    // editor) has the focus.
+    bool ShowsSelection() const;
+
     // The check box of a cell: the cell shrunk by (cell side - size) / 2 on
     // each side.
     static QRect CheckBoxRect(const QRect& cell, int size);
@@ -95,6 +99,8 @@ class TzvkDBGrid : public QTableView {
   protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 

@@ -337,6 +337,36 @@ TEST_P(IndicatorEditor, PickerFilterFollowsTypingAndAnEmptySelectionIsOk) {
     EXPECT_EQ(Count(QStringLiteral("select count(*) from vemta_sp_sostav")), 0);
 }
 
+TEST_P(IndicatorEditor, PickerRowMarkerFollowsTheClickedRow) {
+    if (Skipped())
+        GTEST_SKIP();
+    CurrentSpId = 1;
+    Indicator(1, QStringLiteral("Завод"));
+    WhenModal([&](QWidget* modal) {
+        auto* picker = qobject_cast<Tf_incl*>(modal);
+        auto marked = [&] {
+            QList<int> rows;
+            for (int row = 0; row < picker->model->rowCount(); ++row) {
+                if (!picker->model->headerData(row, Qt::Vertical, Qt::DisplayRole)
+                         .toString()
+                         .isEmpty()) {
+                    rows << row;
+                }
+            }
+            return rows;
+        };
+        EXPECT_EQ(marked(), QList<int>{0});
+        for (int row : {2, 1}) {
+            const QRect cell = picker->dbg_P->visualRect(picker->model->index(row, 0));
+            QTest::mouseClick(picker->dbg_P->viewport(), Qt::LeftButton, {}, cell.center());
+            EXPECT_EQ(marked(), QList<int>{row});
+            EXPECT_EQ(DM->q_fider.RecNo(), row);
+        }
+        picker->btn_cancel->click();
+    });
+    EXPECT_EQ(f_incl->exec(), QDialog::Rejected);
+}
+
 TEST_P(IndicatorEditor, SignEditorRoundTrip) {
     if (Skipped())
         GTEST_SKIP();

@@ -191,6 +191,25 @@ TEST_F(ZvkGrid, DrawsACentredCheckBoxInsteadOfTheText) {
     EXPECT_EQ(Shot(1, kShow), Box(1, kShow, true, false, 10));
 }
 
+// The selected cell is highlighted only while the grid has the focus.
+TEST_F(ZvkGrid, SelectionIsHighlightedOnlyWithTheFocus) {
+    const QColor base = grid->palette().color(QPalette::Active, QPalette::Base);
+    auto corner = [&](int row, int column) { return QColor(Shot(row, column).pixel(1, 1)); };
+    grid->setFocus();
+    Click(1, kName);
+    ASSERT_TRUE(grid->hasFocus());
+    EXPECT_NE(corner(1, kName), base);  // the style's highlight
+    grid->clearFocus();
+    ASSERT_FALSE(grid->hasFocus());
+    EXPECT_EQ(corner(1, kName), base);
+
+    grid->setFocus();
+    Click(2, kShow);
+    EXPECT_EQ(Shot(2, kShow), Box(2, kShow, false, true));
+    grid->clearFocus();
+    EXPECT_EQ(Shot(2, kShow), Box(2, kShow, false, false));
+}
+
 TEST_F(ZvkGrid, LeftDoubleClickSwitchesZeroToOneAndAnythingElseToZero) {
     struct Case {
         int row;
