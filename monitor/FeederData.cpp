@@ -5,6 +5,7 @@
 
 #include "common/hour_key.h"
 #include "platform/dataset.h"
+#include "platform/db_waits.h"
 #include "platform/errors.h"
 #include "platform/wall_clock.h"
 
@@ -59,14 +60,10 @@ FeederDataQuery::FeederDataQuery(QString connectionName)
     : connectionName_(std::move(connectionName)) {}
 
 void FeederDataQuery::Prepare() {
-    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-    if (!db.isOpen()) {
-        throw platform::DatabaseError(QStringLiteral("Нет подключения к базе данных"));
-    }
-    query_ = QSqlQuery(db);
+    query_ = QSqlQuery(platform::OpenConnection(connectionName_));
     query_.setForwardOnly(true);
     if (!query_.prepare(kSql)) {
-        throw platform::DatabaseError(query_.lastError().text());
+        throw platform::FailedStatement(connectionName_, query_.lastError());
     }
     prepared_ = true;
 }
@@ -83,9 +80,8 @@ void FeederDataQuery::Load(const QDateTime& begDate, const QDateTime& endDate, i
     query_.bindValue(QStringLiteral(":begdate"), platform::DbDateTimeParam(begDate));
     query_.bindValue(QStringLiteral(":enddate"), platform::DbDateTimeParam(endDate));
     if (!query_.exec()) {
-        const QString text = query_.lastError().text();
         prepared_ = false;
-        throw platform::DatabaseError(text);
+        throw platform::FailedStatement(connectionName_, query_.lastError());
     }
     values.Clear();
     // Rows come ordered by day: the day text is parsed once per day.
@@ -111,7 +107,7 @@ void FeederDataQuery::Load(const QDateTime& begDate, const QDateTime& endDate, i
         values.SetAtOffset(dayOffset, query_.value(4).toInt(), number);
     }
     if (query_.lastError().isValid()) {
-        throw platform::DatabaseError(query_.lastError().text());
+        throw platform::FailedStatement(connectionName_, query_.lastError());
     }
     query_.finish();
 }

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "db_waits.h"
 #include "errors.h"
-#include "sessions.h"
 
 namespace platform {
 
@@ -188,7 +188,7 @@ void DataSet::Open() {
     Close();
     QSqlQuery query = PrepareSql(connectionName_, sql_, params_);
     if (!query.exec()) {
-        throw DatabaseError(DriverText(query.lastError()));
+        throw FailedStatement(connectionName_, query.lastError());
     }
     const QSqlRecord record = query.record();
     const int count = record.count();
@@ -204,9 +204,9 @@ void DataSet::Open() {
         rows_.push_back(std::move(row));
     }
     if (query.lastError().isValid()) {
-        const QString text = DriverText(query.lastError());
+        const DatabaseError error = FailedStatement(connectionName_, query.lastError());
         Close();
-        throw DatabaseError(text);
+        throw error;
     }
     active_ = true;
 }

@@ -14,6 +14,7 @@
 #include "platform/logon_dialog.h"
 #include "platform/registry.h"
 #include "platform/sessions.h"
+#include "platform/sql.h"
 #include "test_support.h"
 
 using namespace testing_support;
@@ -38,11 +39,7 @@ class ConnectDatabasesTest : public ::testing::Test {
 
     // Connection settings as the tool leaves them.
     void Settings(bool autoConnect, const QString& user, const QString& alias) {
-        Registry reg;
-        reg.OpenKey(conn::kKey, true);
-        reg.WriteBool(conn::kAutoConnectVemta, autoConnect);
-        reg.WriteString(conn::kUsernameVemta, user);
-        reg.WriteString(conn::kAliasVemta, alias);
+        WriteConnectionSettings(autoConnect, user, alias);
     }
     void StorePassword(const QString& password) {
         QString error;
@@ -107,6 +104,31 @@ TEST_F(ConnectDatabasesTest, WrongStoredPasswordFailsButOpensTheReference) {
     EXPECT_EQ(messages.texts(), QStringList{kConnectFailedMessage});
     EXPECT_FALSE(session.Connected());
     EXPECT_TRUE(reference.Connected());
+}
+
+// With automatic logon, a session the server lost is logged on again from
+// the stored settings and password, as at the start.
+TEST_F(ConnectDatabasesTest, LostSessionIsLoggedOnAgainWithTheStoredPassword) {
+    REQUIRE_PG();
+    REQUIRE_KEYRING();
+    const QString ref = MakeReferenceFile(box);
+    Settings(true, Pg().user, MakePgMetering());
+    StorePassword(Pg().password);
+    ASSERT_TRUE(Connect(ref));
+    EXPECT_TRUE(EnsureMeteringSession(session));  // alive: nothing to do
+
+    ASSERT_TRUE(EndServerProcessOf(session.ConnectionName()));
+    EXPECT_TRUE(EnsureMeteringSession(session));
+    EXPECT_NO_THROW(platform::ExecSql(session.ConnectionName(),
+                                      QStringLiteral("select count(*) from buf_v_int")));
+    EXPECT_TRUE(session.LogonPassword.isEmpty());
+
+    // A password that no longer fits: not brought back, and nothing shown.
+    StorePassword(QStringLiteral("not the password"));
+    ASSERT_TRUE(EndServerProcessOf(session.ConnectionName()));
+    EXPECT_FALSE(EnsureMeteringSession(session));
+    EXPECT_FALSE(session.Connected());
+    EXPECT_TRUE(messages.messages().empty());
 }
 
 TEST_F(ConnectDatabasesTest, LegacyHexPasswordMovesIntoTheCredentialStore) {
