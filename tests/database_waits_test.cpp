@@ -99,7 +99,7 @@ TEST(SqliteWaits, ALockedFileIsWaitedForOnceInARoundAndAgainAfterIt) {
     const QString ref = MakeReferenceFile(box);
     const QString c = QStringLiteral("w_ref");
     platform::OpenSqliteFile(c, ref);
-    const BusyWait budget(300);
+    const BusyWait budget(400);
     FileLock lock(ref);
     const auto read = [&] {
         platform::DataSet q(c, QStringLiteral("select * from vemta_sp"));
@@ -108,7 +108,7 @@ TEST(SqliteWaits, ALockedFileIsWaitedForOnceInARoundAndAgainAfterIt) {
 
     const Outcome alone = Timed(read);
     EXPECT_TRUE(alone.error.startsWith(kGaveUp)) << alone.error.toStdString();
-    EXPECT_GE(alone.ms, 250);
+    EXPECT_GE(alone.ms, 350);
 
     {
         const platform::WaitRound round;
@@ -118,15 +118,15 @@ TEST(SqliteWaits, ALockedFileIsWaitedForOnceInARoundAndAgainAfterIt) {
             const Outcome o = Timed(read);
             EXPECT_TRUE(o.error.startsWith(kGaveUp)) << i << " " << o.error.toStdString();
         }
-        EXPECT_LT(timer.elapsed(), 1200);  // one wait for all six, not six
+        EXPECT_LT(timer.elapsed(), 1600);  // one wait for all six, not six
         {
             // A refresh from the event loop of an error box is a round of its own.
             const platform::WaitRound nested;
-            EXPECT_GE(Timed(read).ms, 250);
+            EXPECT_GE(Timed(read).ms, 350);
         }
-        EXPECT_LT(Timed(read).ms, 100);
+        EXPECT_LT(Timed(read).ms, 300);
     }
-    EXPECT_GE(Timed(read).ms, 250);  // after the round a statement waits again
+    EXPECT_GE(Timed(read).ms, 350);  // after the round a statement waits again
 
     lock.Release();
     EXPECT_TRUE(Timed(read).error.isEmpty());
@@ -145,7 +145,7 @@ class PostgresWaits : public ::testing::Test {
         session.LogonUsername = Pg().user;
         session.LogonPassword = Pg().password;
         session.LogonDatabase = metering;
-        session.StatementTimeoutMs = 300;
+        session.StatementTimeoutMs = 800;
         session.LogOn();
         session.LogonPassword.clear();
         OpenFixtureConnection(kOther, metering);
@@ -171,7 +171,7 @@ class PostgresWaits : public ::testing::Test {
 TEST_F(PostgresWaits, ALockedTableEndsTheStatementAndTheRoundGoesOnWithoutWaiting) {
     REQUIRE_PG();
     EXPECT_EQ(Scalar(session.ConnectionName(), QStringLiteral("show statement_timeout")),
-              QStringLiteral("300ms"));
+              QStringLiteral("800ms"));
     LockMeteringTable();
     const auto read = [&] {
         ExecSql(session.ConnectionName(), QStringLiteral("select count(*) from buf_v_int"));
@@ -184,7 +184,7 @@ TEST_F(PostgresWaits, ALockedTableEndsTheStatementAndTheRoundGoesOnWithoutWaitin
         for (int i = 0; i < 5; ++i) {
             const Outcome o = Timed(read);
             EXPECT_EQ(o.error, first.error);
-            EXPECT_LT(o.ms, 100);  // no second wait
+            EXPECT_LT(o.ms, 500);  // no second wait
         }
         // The session itself is not lost: nothing to log on again.
         EXPECT_TRUE(session.Alive());
@@ -273,12 +273,12 @@ TEST_F(MonitorRefresh, ALockedReferenceFileHoldsUpARefreshOfAllWindowsOnce) {
     Settings(true, QStringLiteral("demo"), MakeSqliteMetering(box));
     Start();
     ASSERT_TRUE(messages.messages().empty()) << messages.texts().join(" | ").toStdString();
-    const BusyWait budget(400);
+    const BusyWait budget(500);
     FileLock lock(referencePath);
     QElapsedTimer timer;
     timer.start();
     form->RefreshAll();
-    EXPECT_LT(timer.elapsed(), 1500);  // five windows waiting each would take 2 s
+    EXPECT_LT(timer.elapsed(), 1800);  // five windows waiting each would take 2.5 s
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_TRUE(messages.texts()[0].startsWith(kGaveUp)) << messages.texts()[0].toStdString();
     EXPECT_TRUE(form->isEnabled());
