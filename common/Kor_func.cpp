@@ -49,8 +49,8 @@ long double PowerOfTen(int digits) {
     return digits < 0 ? 1.0L / factor : factor;
 }
 
-QString GroupedText(double x, const QLocale& locale) {
-    const QString fixed = QString::number(std::fabs(x), 'f', 2);
+QString GroupedText(double x, const QLocale& locale, int maxDecimals = 2) {
+    const QString fixed = QString::number(std::fabs(x), 'f', maxDecimals);
     const qsizetype dot = fixed.indexOf(QLatin1Char('.'));
     const QString whole = fixed.left(dot);
     QString fraction = fixed.mid(dot + 1);
@@ -105,6 +105,14 @@ QString FormatValue(const Variant& value, int digits) {
         return GroupedText(x, locale);
     }
     return QString();
+}
+
+QString FormatMark(double value) {
+    const double x = RoundTo(value, -3);
+    if (x == 0.0 || !std::isfinite(x)) {
+        return QStringLiteral("0");
+    }
+    return GroupedText(x, QLocale(), 3);
 }
 
 QString HexDecode(const QString& text) {

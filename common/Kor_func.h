@@ -29,6 +29,11 @@ double RoundTo(double value, int digits);
 // current locale.
 QString FormatValue(const Variant& value, int digits);
 
+// Text of a value mark on a chart: the value rounded to three decimals,
+// without trailing zeros, grouped in threes with a blank from 1000 on, with
+// the locale's decimal separator.
+QString FormatMark(double value);
+
 // The password text of the connection settings: pairs of hex digits, each the
 // Windows-1251 code of one character. Odd last digit ignored; any pair that is
 // not hex makes the whole result empty.

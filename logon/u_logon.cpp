@@ -300,7 +300,6 @@ void Tf_vemta_logon::SpeedButton1Click() {
 
 void StartLogonTool() {
     QApplication::setApplicationName(QStringLiteral("Настройка подключения к БД"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Настройка подключения к БД"));
     f_vemta_logon = new Tf_vemta_logon();
     f_vemta_logon->setAttribute(Qt::WA_QuitOnClose);
     f_vemta_logon->FormCreate();

@@ -71,6 +71,7 @@ void TMDIChild::LoadMeteringData(const Period& period) {
                    q.Field(QStringLiteral("n_fid")).toInt(), nGrTy, values, Problems());
         AddFeeder(Rows, values, z, Divisor, autumnDay);
     }
+    DropNonFiniteSums(Rows, Problems());
 }
 
 void TMDIChild::LoadPlan(const Period& period) {

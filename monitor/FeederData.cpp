@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <cmath>
 
 #include "common/hour_key.h"
 #include "platform/dataset.h"
@@ -30,7 +31,9 @@ const QString kPlanSql = QStringLiteral(
 
 namespace {
 
-// A number read from either engine; false for anything that is not one.
+// A finite number read from either engine; false for anything that is not
+// one, infinities and NaN included (SQLite keeps 'inf' as a number, PostgreSQL
+// has a numeric NaN).
 bool ToNumber(const QVariant& v, double& out) {
     switch (v.typeId()) {
         case QMetaType::Double:
@@ -40,11 +43,11 @@ bool ToNumber(const QVariant& v, double& out) {
         case QMetaType::LongLong:
         case QMetaType::ULongLong:
             out = v.toDouble();
-            return true;
+            return std::isfinite(out);
         default: {
             bool ok = false;
             out = v.toString().trimmed().toDouble(&ok);
-            return ok;
+            return ok && std::isfinite(out);
         }
     }
 }

@@ -133,6 +133,17 @@ void AddFeeder(std::vector<TVal>& rows, const FeederValues& values, int z, int d
     }
 }
 
+void DropNonFiniteSums(std::vector<TVal>& rows, QStringList& problems) {
+    for (TVal& row : rows) {
+        if ((row.fact && !std::isfinite(*row.fact)) ||
+            (row.prognoz && !std::isfinite(*row.prognoz))) {
+            problems << QStringLiteral("Сумма значений за %1 слишком велика").arg(row.label);
+            row.fact.reset();
+            row.prognoz.reset();
+        }
+    }
+}
+
 int LastDataIndex(const std::vector<TVal>& rows) {
     for (int i = static_cast<int>(rows.size()) - 1; i >= 0; --i) {
         if (rows[static_cast<size_t>(i)].fact) {

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <vector>
 
@@ -66,6 +67,10 @@ class FeederValues {
 // the hour ending 03:00, 2h+1 and 2h+2 to every later hour h).
 void AddFeeder(std::vector<TVal>& rows, const FeederValues& values, int z, int divisor,
                const QDate& autumnDay);
+
+// Hours whose sum of finite values overflowed: their consumption becomes
+// Null, and each is described in `problems`.
+void DropNonFiniteSums(std::vector<TVal>& rows, QStringList& problems);
 
 // Index of the last row with a consumption value; -1 when there is none.
 int LastDataIndex(const std::vector<TVal>& rows);

@@ -5,7 +5,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -18,6 +17,7 @@
 #include "platform/handlers.h"
 #include "platform/messages.h"
 #include "platform/process.h"
+#include "platform/timer.h"
 #include "platform/wall_clock.h"
 
 namespace hourly {
@@ -130,10 +130,10 @@ void TMainForm::CreateComponents() {
     platform::ConnectHandler(cbSlideShow, &QToolButton::clicked, this,
                              &TMainForm::cbSlideShowClick);
 
-    Timer1->setInterval(60000);
+    Timer1->SetIntervalMs(60000);
     platform::ConnectHandler(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
-    Timer1->start();
-    Timer2->setInterval(3000);
+    Timer1->SetEnabled(true);
+    Timer2->SetIntervalMs(3000);
     platform::ConnectHandler(Timer2, &QTimer::timeout, this, &TMainForm::Timer2Timer);
 }
 
@@ -142,13 +142,8 @@ void TMainForm::FormCreate() {
     if (ConnectDatabases(DM->OS_vemta, DM->OL_vemta, DM->OS_kor_acs, DbPath)) {
         setWindowState(windowState() | Qt::WindowMaximized);
         StartupFailed = false;
-        Timer1->setInterval(RefreshTime * 60000);
-        Timer2->setInterval(SlideShowTime * 1000);
-        if (SlideShow) {
-            Timer2->start();
-        } else {
-            Timer2->stop();
-        }
+        SetTimerIntervals();
+        Timer2->SetEnabled(SlideShow);
         return;
     }
     StartupFailed = true;
@@ -252,11 +247,7 @@ void TMainForm::btn_refreshClick() {
 
 void TMainForm::cbSlideShowClick() {
     SlideShow = cbSlideShow->isChecked();
-    if (SlideShow) {
-        Timer2->start();
-    } else {
-        Timer2->stop();
-    }
+    Timer2->SetEnabled(SlideShow);
 }
 
 void TMainForm::FileNew1Execute() {
@@ -265,12 +256,17 @@ void TMainForm::FileNew1Execute() {
 
 void TMainForm::N4Click() {
     const int result = f_settings->exec();
-    Timer1->setInterval(RefreshTime * 60000);
-    Timer2->setInterval(SlideShowTime * 1000);
+    SetTimerIntervals();
     if (result == QDialog::Accepted) {
         ComputePeriod();
         BuildWindows();
     }
+}
+
+void TMainForm::SetTimerIntervals() {
+    // The settings dialog offers 1 to 60 minutes and seconds; 0 stops a timer.
+    Timer1->SetIntervalMs(platform::TimerIntervalMs(RefreshTime, 60000, 1, 60));
+    Timer2->SetIntervalMs(platform::TimerIntervalMs(SlideShowTime, 1000, 1, 60));
 }
 
 void TMainForm::Timer1Timer() {

@@ -54,6 +54,8 @@ class TMainForm : public monitor::MdiFrame, public program::ProgramState {
     void FileNew1Execute();
     void N4Click();
 
+    // Timer intervals from RefreshTime (minutes) and SlideShowTime (seconds).
+    void SetTimerIntervals();
     void ComputePeriod();
     // The period as the windows get it.
     Period CurrentPeriod() const;

@@ -38,7 +38,6 @@ void DestroyDialogs() {
 
 bool StartHourlyMonitor() {
     QApplication::setApplicationName(QStringLiteral("Квадрол"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Квадрол"));
     try {
         DM = new TDM();
         new TMainForm();

@@ -14,6 +14,7 @@
 #include "platform/errors.h"
 #include "platform/handlers.h"
 #include "platform/messages.h"
+#include "platform/wall_clock.h"
 
 namespace monitor {
 
@@ -44,6 +45,7 @@ IndicatorWindow::IndicatorWindow(const IndicatorInfo& indicator, QWidget* parent
     Grid->setObjectName(QStringLiteral("Grid"));
     Grid->SetDefaultRowHeight(17);
     Grid->SetDrawCell([this](platform::StringGrid::CellContext& cell) { GridDrawCell(cell); });
+    Grid->installEventFilter(this);
     panelLayout->addWidget(Grid);
     layout_->addWidget(Panel1);
 
@@ -72,7 +74,7 @@ IndicatorWindow::IndicatorWindow(const IndicatorInfo& indicator, QWidget* parent
         s.SetPenStyle(d.style);
     }
     Chart->Series(kFact).SetColorEachPoint(true);
-    Chart->Series(kFact).SetMarkFormatter([](double v) { return FormatValue(v, 0); });
+    Chart->Series(kFact).SetMarkFormatter(FormatMark);
     Chart->LeftAxis().SetAutomatic(false);
     Chart->LeftAxis().SetMinimumOffset(5);
     Chart->LeftAxis().SetMaximumOffset(5);
@@ -96,8 +98,8 @@ void IndicatorWindow::OpenComposition() {
 void IndicatorWindow::ThrowProblems() {
     if (!problems_.isEmpty()) {
         problems_.removeDuplicates();
-        throw platform::DatabaseError(IndicatorName + QStringLiteral(": ") +
-                                      problems_.join(QLatin1Char('\n')));
+        throw ValueProblems(IndicatorName + QStringLiteral(": ") +
+                            problems_.join(QLatin1Char('\n')));
     }
 }
 
@@ -145,22 +147,39 @@ void IndicatorWindow::SetValueAxis() {
 }
 
 void IndicatorWindow::ScrollToLastData() {
-    Grid->SetLeftCol(LeftColumnForLastData(LastIndex + 1, Grid->ClientWidth() - Grid->ColWidth(0),
-                                           Grid->ColWidth(1)));
+    Grid->SetLeftCol(1);
+    if (Grid->ColWidth(1) != 0) {
+        Grid->SetLeftCol(LeftColumnForLastData(LastIndex + 1, Grid->FullyVisibleColumns()));
+    }
+}
+
+bool IndicatorWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The table is scrolled once the grid has its new width: the window's own
+    // resize comes before its children are laid out anew.
+    if (watched == Grid && event->type() == QEvent::Resize) {
+        ScrollToLastData();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 CellColors IndicatorWindow::CellColorsOf(int col, int row, const QString& text,
                                          const CellColors& normal) const {
-    return DeviationCellColors(col, row, text, AllowFraction, normal, PereborColor(),
+    return DeviationCellColors(col, row, text, AllowPercent, normal, PereborColor(),
                                HalfPereborColor());
 }
 
 void IndicatorWindow::GridDrawCell(platform::StringGrid::CellContext& cell) {
     AllowFraction = AllowPercent / 100;
     const QString text = Grid->Cell(cell.col, cell.row);
-    const CellColors colors = CellColorsOf(cell.col, cell.row, text, {cell.background, cell.text});
-    cell.background = colors.background;
-    cell.text = colors.text;
+    if (stale_ && cell.col > 0 && cell.row > 0) {
+        // Old numbers are neither highlighted nor shown in full black.
+        cell.text = Qt::gray;
+    } else {
+        const CellColors colors =
+            CellColorsOf(cell.col, cell.row, text, {cell.background, cell.text});
+        cell.background = colors.background;
+        cell.text = colors.text;
+    }
     if (cell.row == 0 || cell.col == 0) {
         platform::StringGrid::DrawCellText(cell, text, 3);
     } else {
@@ -193,6 +212,29 @@ void IndicatorWindow::SetLegendTitlesOf(bool fullNames, bool corridorInLegend) {
 
 void IndicatorWindow::SetTitleVisible(bool visible) {
     Chart->Model().SetTitleVisible(visible);
+    Chart->update();
+}
+
+void IndicatorWindow::SetStale(bool stale) {
+    const bool was = stale_;
+    stale_ = stale;
+    if (!stale) {
+        lastRefresh_ = platform::WallClockNow();
+        if (was) {
+            const QStringList title = Chart->Model().Title();
+            Chart->Model().SetTitle(QStringList{title.value(0)});
+            Chart->Model().SetTitleVisible(TitleSetting());
+        }
+    } else {
+        const QString mark = lastRefresh_.isValid()
+                                 ? QStringLiteral("Данные не обновлены с ") +
+                                       lastRefresh_.toString(QStringLiteral("HH:mm dd.MM.yyyy"))
+                                 : QStringLiteral("Данные не загружены");
+        const QStringList title = Chart->Model().Title();
+        Chart->Model().SetTitle(QStringList{title.value(0), mark});
+        Chart->Model().SetTitleVisible(true);
+    }
+    Grid->update();
     Chart->update();
 }
 
@@ -234,11 +276,6 @@ void IndicatorWindow::PrintChart() {
 void IndicatorWindow::closeEvent(QCloseEvent* event) {
     ClearRows();
     event->accept();
-}
-
-void IndicatorWindow::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    ScrollToLastData();
 }
 
 }  // namespace monitor

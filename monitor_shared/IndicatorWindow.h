@@ -2,10 +2,12 @@
 
 #include <QColor>
 #include <QDate>
+#include <QDateTime>
 #include <QStringList>
 #include <QWidget>
 
 #include "platform/dataset.h"
+#include "platform/errors.h"
 #include "platform/string_grid.h"
 #include "window_logic.h"
 
@@ -19,6 +21,13 @@ class ChartSeries;
 }  // namespace platform
 
 namespace monitor {
+
+// Single values a refresh could not read (not numbers, sums too large): the
+// refresh has left them out and drawn everything else.
+class ValueProblems : public platform::DatabaseError {
+  public:
+    using DatabaseError::DatabaseError;
+};
 
 // The window of one controlled indicator, as both monitors have it: a table
 // with one column per row of the period above a line chart. The chart's first
@@ -40,6 +49,11 @@ class IndicatorWindow : public QWidget {
     // title is put back however printing ends.
     virtual void PrintChart();
     virtual void SetTitleVisible(bool visible);
+    // After a failed refresh the numbers shown are old: their text is greyed
+    // and the chart title says since when they are not updated, until the
+    // next refresh succeeds.
+    void SetStale(bool stale);
+    bool Stale() const { return stale_; }
     virtual bool IsTemperatureWindow() const { return false; }
 
     int Tag = 0;
@@ -110,13 +124,15 @@ class IndicatorWindow : public QWidget {
     QDate CalendarDate;
 
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // Frees the rows when the user closes the window.
     virtual void ClearRows() {}
 
   private:
     QVBoxLayout* layout_ = nullptr;
     QStringList problems_;
+    bool stale_ = false;
+    QDateTime lastRefresh_;  // of the last successful refresh
 };
 
 }  // namespace monitor

@@ -1,35 +1,105 @@
 #include "MdiFrame.h"
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
-#include <QTimer>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 #include "IndicatorWindow.h"
 #include "common/u_dm.h"
 #include "platform/errors.h"
 #include "platform/messages.h"
+#include "platform/timer.h"
 
 namespace monitor {
 
 namespace {
 
-// Enables the main window again however the work in between ends.
-class DisabledWhile {
-  public:
-    explicit DisabledWhile(QWidget* window) : window_(window) { window_->setEnabled(false); }
-    ~DisabledWhile() { window_->setEnabled(true); }
-    DisabledWhile(const DisabledWhile&) = delete;
-    DisabledWhile& operator=(const DisabledWhile&) = delete;
-
-  private:
-    QWidget* window_;
-};
+bool IsUserInput(QEvent::Type type) {
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonRelease:
+        case QEvent::NonClientAreaMouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+    }
+}
 
 }  // namespace
+
+// Keeps the user's input away from the frame and its windows while they are
+// rebuilt or reloaded, without disabling the frame: a disabled window loses
+// its keyboard focus and its activation and does not get them back, and a
+// dialog open over it (a timer refresh may run meanwhile) would be disabled
+// with it. Focus and activation are given back where they were.
+class InputBlocked : public QObject {
+  public:
+    explicit InputBlocked(MdiFrame* frame)
+        : frame_(frame),
+          focus_(QApplication::focusWidget()),
+          active_(QApplication::activeWindow()) {
+        qApp->installEventFilter(this);
+        ++frame_->inputBlocks_;
+    }
+    ~InputBlocked() override {
+        qApp->removeEventFilter(this);
+        --frame_->inputBlocks_;
+        if (active_ && active_ != QApplication::activeWindow() && active_->isVisible()) {
+            active_->activateWindow();
+        }
+        if (focus_ && focus_ != QApplication::focusWidget() && focus_->isVisible()) {
+            focus_->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    InputBlocked(const InputBlocked&) = delete;
+    InputBlocked& operator=(const InputBlocked&) = delete;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        return IsUserInput(event->type()) && BelongsToFrame(watched);
+    }
+
+  private:
+    bool BelongsToFrame(QObject* object) const {
+        if (auto* window = qobject_cast<QWindow*>(object)) {
+            return window == frame_->windowHandle();
+        }
+        // Widgets, and actions whose shortcut fires, by their owner.
+        for (QObject* o = object; o != nullptr; o = o->parent()) {
+            if (auto* widget = qobject_cast<QWidget*>(o)) {
+                return widget->window() == frame_;
+            }
+        }
+        return false;
+    }
+
+    MdiFrame* frame_;
+    QPointer<QWidget> focus_;
+    QPointer<QWidget> active_;
+};
 
 MdiFrame::MdiFrame() {
     mdiArea = new QMdiArea(this);
@@ -68,8 +138,8 @@ MdiFrame::MdiFrame() {
     ToolBar1->setMovable(false);
     statusBar();
 
-    Timer1 = new QTimer(this);
-    Timer2 = new QTimer(this);
+    Timer1 = new platform::Timer(this);
+    Timer2 = new platform::Timer(this);
 }
 
 MdiFrame::~MdiFrame() = default;
@@ -121,7 +191,7 @@ IndicatorWindow* MdiFrame::ActiveChild() const {
 }
 
 void MdiFrame::CloseAllWindows() {
-    DisabledWhile disabled(this);
+    InputBlocked blocked(this);
     for (QMdiSubWindow* sub : mdiArea->subWindowList()) {
         mdiArea->removeSubWindow(sub);
         delete sub;
@@ -153,20 +223,39 @@ void MdiFrame::AddIndicatorWindow(IndicatorWindow* child, const QString& caption
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->show();
     // An indicator whose data cannot be loaded still gets its window.
-    platform::RunHandler(load);
+    try {
+        load();
+        child->SetStale(false);
+    } catch (const ValueProblems& e) {
+        child->SetStale(false);
+        platform::ShowApplicationError(e);
+    } catch (const std::exception& e) {
+        child->SetStale(true);
+        platform::ShowApplicationError(e);
+    } catch (...) {
+        child->SetStale(true);
+        platform::ShowApplicationError(QStringLiteral("Unknown error"));
+    }
     child->setWindowTitle(caption);
+    // The user cannot shrink a window below what it needs to show itself.
+    sub->setMinimumSize(sub->minimumSizeHint());
     child->Tag = static_cast<int>(mdiArea->subWindowList().size()) - 1;
 }
 
 void MdiFrame::RefreshChildren(const std::function<void(IndicatorWindow*)>& refresh) {
     QStringList errors;
     {
-        DisabledWhile disabled(this);
+        InputBlocked blocked(this);
         // One failing window must not keep the others from being refreshed.
         for (IndicatorWindow* child : Windows()) {
             try {
                 refresh(child);
+                child->SetStale(false);
+            } catch (const ValueProblems& e) {
+                child->SetStale(false);
+                errors << platform::ErrorText(e);
             } catch (const std::exception& e) {
+                child->SetStale(true);
                 errors << platform::ErrorText(e);
             }
         }
@@ -194,21 +283,40 @@ void MdiFrame::TileWindows(bool sideBySide) {
     if (windows.isEmpty()) {
         return;
     }
-    const QRect area = mdiArea->viewport()->rect();
+    // No window is made smaller than it can show itself: when the windows
+    // do not fit the area at their minimum size, the area scrolls.
+    QSize minimum;
+    for (QMdiSubWindow* sub : windows) {
+        minimum = minimum.expandedTo(sub->minimumSizeHint());
+    }
     const int n = static_cast<int>(windows.size());
+    const QSize whole = mdiArea->maximumViewportSize();
+    const int scrollBar = mdiArea->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    int width = 0;
+    int height = 0;
+    if (sideBySide) {
+        width = std::max(whole.width(), n * minimum.width());
+        // A row wider than the area gets a scroll bar under it.
+        height =
+            std::max(whole.height() - (width > whole.width() ? scrollBar : 0), minimum.height());
+    } else {
+        height = std::max(whole.height(), n * minimum.height());
+        width =
+            std::max(whole.width() - (height > whole.height() ? scrollBar : 0), minimum.width());
+    }
     for (int i = 0; i < n; ++i) {
         QMdiSubWindow* sub = windows[i];
         if (sub->isMaximized()) {
             sub->showNormal();
         }
         if (sideBySide) {
-            const int left = area.width() * i / n;
-            const int right = area.width() * (i + 1) / n;
-            sub->setGeometry(left, 0, right - left, area.height());
+            const int left = width * i / n;
+            const int right = width * (i + 1) / n;
+            sub->setGeometry(left, 0, right - left, height);
         } else {
-            const int top = area.height() * i / n;
-            const int bottom = area.height() * (i + 1) / n;
-            sub->setGeometry(0, top, area.width(), bottom - top);
+            const int top = height * i / n;
+            const int bottom = height * (i + 1) / n;
+            sub->setGeometry(0, top, width, bottom - top);
         }
     }
 }

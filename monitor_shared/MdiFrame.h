@@ -4,18 +4,19 @@
 #include <QMainWindow>
 #include <functional>
 
+#include "platform/timer.h"
 #include "window_logic.h"
 
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
-class QTimer;
 class QToolBar;
 class QAction;
 
 namespace monitor {
 
 class IndicatorWindow;
+class InputBlocked;
 
 // The MDI frame as both monitors have it: the window area with its tiling,
 // the slide show, the rebuild and the refresh of all indicator windows.
@@ -56,8 +57,8 @@ class MdiFrame : public QMainWindow {
 
     QMdiArea* mdiArea = nullptr;
     QToolBar* ToolBar1 = nullptr;
-    QTimer* Timer1 = nullptr;
-    QTimer* Timer2 = nullptr;
+    platform::Timer* Timer1 = nullptr;
+    platform::Timer* Timer2 = nullptr;
     QAction* WindowCascade1 = nullptr;
     QAction* WindowTileHorizontal1 = nullptr;
     QAction* WindowTileVertical1 = nullptr;
@@ -70,9 +71,14 @@ class MdiFrame : public QMainWindow {
     QMenu* AddWindowMenu();
     void AddWindowButtons();
 
+    // True while a rebuild or refresh keeps the user's input away.
+    bool IsInputBlocked() const { return inputBlocks_ > 0; }
+
   private:
+    friend class InputBlocked;
     void TileWindows(bool sideBySide);
 
+    int inputBlocks_ = 0;
     bool showingRefreshError_ = false;
 };
 

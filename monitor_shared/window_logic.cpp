@@ -26,31 +26,36 @@ QString MonthYearText(const QDate& day) {
     return month + QLatin1Char(' ') + QString::number(day.year());
 }
 
-DeviationLevel DeviationLevelOf(const QString& text, double allowFraction) {
+DeviationLevel DeviationLevelOf(const QString& text, double allowPercent) {
     if (text.isEmpty()) {
         return DeviationLevel::Normal;
     }
     bool ok = false;
     const double v = QLocale().toDouble(text, &ok);
-    if (!ok) {
+    if (!ok || !std::isfinite(v) || !std::isfinite(allowPercent)) {
         return DeviationLevel::Normal;
     }
-    if (std::fabs(v) > allowFraction * 100) {
+    // Compared in hundredths of a percent, the precision of the shown
+    // deviation: in doubles 29 / 100 * 100 is below 29, which would paint a
+    // deviation of exactly the allowed percentage as beyond it.
+    const long long deviation = std::llround(std::fabs(v) * 100);
+    const long long allowed = std::llround(allowPercent * 100);
+    if (deviation > allowed) {
         return DeviationLevel::Beyond;
     }
-    if (std::fabs(v) > allowFraction * 50) {
+    if (2 * deviation > allowed) {
         return DeviationLevel::Half;
     }
     return DeviationLevel::Normal;
 }
 
-CellColors DeviationCellColors(int col, int row, const QString& text, double allowFraction,
+CellColors DeviationCellColors(int col, int row, const QString& text, double allowPercent,
                                const CellColors& normal, const QColor& perebor,
                                const QColor& halfPerebor) {
     if (row != 3 || col <= 0) {
         return normal;
     }
-    switch (DeviationLevelOf(text, allowFraction)) {
+    switch (DeviationLevelOf(text, allowPercent)) {
         case DeviationLevel::Beyond:
             return {perebor, Qt::white};
         case DeviationLevel::Half:
@@ -61,13 +66,9 @@ CellColors DeviationCellColors(int col, int row, const QString& text, double all
     return normal;
 }
 
-int LeftColumnForLastData(int lastColumn, int scrollableWidth, int colWidth) {
-    if (colWidth == 0) {
-        return 1;
-    }
-    const int visible = scrollableWidth / colWidth;
+int LeftColumnForLastData(int lastColumn, int visible) {
     if (lastColumn > visible) {
-        return std::max(2, std::min(lastColumn, lastColumn - visible + 1));
+        return std::max(1, std::min(lastColumn, lastColumn - visible + 1));
     }
     return 1;
 }

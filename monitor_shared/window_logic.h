@@ -38,9 +38,10 @@ enum class DeviationLevel {
 };
 
 // Level of the deviation shown as `text` (a number in the locale's form) for
-// an allowed fraction (allowed percent / 100); Normal for an empty text or one
-// that is no number.
-DeviationLevel DeviationLevelOf(const QString& text, double allowFraction);
+// an allowed deviation in percent; Normal for an empty text or one that is no
+// number. The allowed percentage itself, and exactly half of it, are not
+// exceeded.
+DeviationLevel DeviationLevelOf(const QString& text, double allowPercent);
 
 // Colours of one table cell.
 struct CellColors {
@@ -48,19 +49,18 @@ struct CellColors {
     QColor text;
 };
 
-// Colours of a table cell of a window allowed `allowFraction`: a deviation
+// Colours of a table cell of a window allowed `allowPercent`: a deviation
 // cell (row 3, a column above 0) is white on `perebor` beyond the allowed
 // percentage, white on `halfPerebor` beyond half of it; every other cell keeps
 // `normal`.
-CellColors DeviationCellColors(int col, int row, const QString& text, double allowFraction,
+CellColors DeviationCellColors(int col, int row, const QString& text, double allowPercent,
                                const CellColors& normal, const QColor& perebor,
                                const QColor& halfPerebor);
 
 // First scrollable column to show so that column `lastColumn` (the last with
-// data; 0 when there is none) is the rightmost one fully shown in a grid whose
-// scrollable part is `scrollableWidth` pixels wide with columns `colWidth`
-// wide; 1 when it is in view from the start.
-int LeftColumnForLastData(int lastColumn, int scrollableWidth, int colWidth);
+// data; 0 when there is none) is the rightmost one fully shown when `visible`
+// columns fit whole; 1 when it is in view from the start.
+int LeftColumnForLastData(int lastColumn, int visible);
 
 // Sets the manual range of the value axis from the data's extremes. A maximum
 // still at -1e10 or a minimum still at 1e10 (no value gathered) counts as 0.

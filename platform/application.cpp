@@ -1,10 +1,13 @@
 #include "application.h"
 
 #include "messages.h"
+#include "program_icon.h"
 
 namespace platform {
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    setWindowIcon(ProgramIcon());
+}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {

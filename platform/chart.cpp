@@ -121,35 +121,76 @@ ChartGeometry::ChartGeometry(const ChartModel& model, const QRectF& area, const 
                              const QPaintDevice* device) {
     const QFontMetricsF metrics = MetricsOn(font, device);
     const double margin = metrics.height() / 2;
+    const double lineSpacing = metrics.lineSpacing();
 
-    const double titleHeight = TitleHeight(model, MetricsOn(TitleFont(font), device));
-    title_ = QRectF(area.left(), area.top() + margin, area.width(), titleHeight);
-    const double top = title_.bottom() + (titleHeight > 0 ? margin : 0);
-
-    const auto rows = LegendRows(model, metrics, area.width() - 2 * margin);
-    const double legendHeight = static_cast<double>(rows.size()) * metrics.lineSpacing();
-    const double legendTop = area.bottom() - margin - legendHeight;
-    legend_ = PlaceLegend(rows, metrics, area, legendTop);
-    const double bottom = legendTop - (legendHeight > 0 ? margin : 0);
-
+    // Left side: axis title, tick texts. The tick texts are measured for a
+    // plot of the whole height first; a smaller plot has fewer ticks.
     const ValueRange range = model.ShownRange();
-    ticks_ = ChooseAxisTicks(range, TickCountFor(bottom - top, metrics));
-    const double axisTitleWidth =
-        model.LeftAxis().Title().isEmpty() ? 0 : metrics.lineSpacing() + margin / 2;
-    const double left =
-        area.left() + margin + axisTitleWidth + WidestTickText(ticks_, metrics) + margin / 2;
+    const double tallest = area.height() - 2 * margin;
+    const double tickWidth =
+        WidestTickText(ChooseAxisTicks(range, TickCountFor(tallest, metrics)), metrics);
+    double axisTitleWidth = model.LeftAxis().Title().isEmpty() ? 0 : lineSpacing + margin / 2;
+    const double minimumPlotWidth = 4 * metrics.averageCharWidth();
+    if (area.width() - 2 * margin - axisTitleWidth - tickWidth - margin / 2 < minimumPlotWidth) {
+        axisTitleWidth = 0;  // a narrow chart keeps its values, not the axis title
+    }
+    const double left = area.left() + margin + axisTitleWidth + tickWidth + margin / 2;
     const double right = std::max(left + 1, area.right() - margin);
 
     const int slotCount = model.SlotCount();
-    const ChartScale across(QRectF(left, top, right - left, 1), slotCount, range);
+    const ChartScale across(QRectF(left, area.top(), right - left, 1), slotCount, range);
     labelIndices_ = FittingLabelIndices(model, across, metrics.height() + 2);
-    const double labelBand =
+    double labelBand =
         labelIndices_.empty() ? 0 : WidestLabel(model, labelIndices_, metrics) + margin / 2;
 
-    plot_ = QRectF(QPointF(left, top), QPointF(right, std::max(top + 1, bottom - labelBand)));
+    double titleHeight = TitleHeight(model, MetricsOn(TitleFont(font), device));
+    auto rows = LegendRows(model, metrics, area.width() - 2 * margin);
+    double legendHeight = static_cast<double>(rows.size()) * lineSpacing;
+
+    // Every part keeps its own band; when the chart is too short for all of
+    // them, the turned labels go first, then the legend, then the title, so
+    // that nothing is drawn over anything else.
+    const double minimumPlotHeight = 2 * lineSpacing;
+    auto plotRoom = [&] {
+        return area.height() - 2 * margin - (titleHeight > 0 ? titleHeight + margin : 0) -
+               (legendHeight > 0 ? legendHeight + margin : 0) - labelBand;
+    };
+    if (plotRoom() < minimumPlotHeight) {
+        labelIndices_.clear();
+        labelBand = 0;
+    }
+    if (plotRoom() < minimumPlotHeight) {
+        rows.clear();
+        legendHeight = 0;
+    }
+    if (plotRoom() < minimumPlotHeight) {
+        titleHeight = 0;
+    }
+
+    title_ = QRectF(area.left(), area.top() + margin, area.width(), titleHeight);
+    const double top = title_.bottom() + (titleHeight > 0 ? margin : 0);
+    const double legendTop = area.bottom() - margin - legendHeight;
+    legend_ = PlaceLegend(rows, metrics, area, legendTop);
+    const double bottom = legendTop - (legendHeight > 0 ? margin : 0) - labelBand;
+
+    plot_ = QRectF(QPointF(left, top), QPointF(right, std::max(top + 1, bottom)));
+    ticks_ = ChooseAxisTicks(range, TickCountFor(plot_.height(), metrics));
     scale_ = ChartScale(plot_, slotCount, range, model.LeftAxis().MinimumOffset(),
                         model.LeftAxis().MaximumOffset());
-    axisTitle_ = QRectF(area.left() + margin, plot_.top(), axisTitleWidth, plot_.height());
+
+    // The turned axis title runs along the plot: shortened with an ellipsis
+    // where the plot is shorter than the title, left out where not even a few
+    // letters fit.
+    if (axisTitleWidth > 0) {
+        axisTitleText_ =
+            metrics.elidedText(model.LeftAxis().Title(), Qt::ElideRight, plot_.height());
+        if (axisTitleText_.size() < 4 && axisTitleText_ != model.LeftAxis().Title()) {
+            axisTitleText_.clear();
+        }
+    }
+    axisTitle_ = axisTitleText_.isEmpty()
+                     ? QRectF()
+                     : QRectF(area.left() + margin, plot_.top(), axisTitleWidth, plot_.height());
 }
 
 // ---------------------------------------------------------------- painting
@@ -179,7 +220,7 @@ void PaintTurnedText(QPainter& painter, const QPointF& anchor, const QRectF& box
     painter.restore();
 }
 
-void PaintValueAxis(QPainter& painter, const ChartModel& model, const ChartGeometry& geometry) {
+void PaintValueAxis(QPainter& painter, const ChartGeometry& geometry) {
     const QRectF& plot = geometry.Plot();
     const QFontMetricsF metrics(painter.font(), painter.device());
     const AxisTicks& ticks = geometry.Ticks();
@@ -203,7 +244,7 @@ void PaintValueAxis(QPainter& painter, const ChartModel& model, const ChartGeome
         const QRectF box(-titleRect.height() / 2, -titleRect.width() / 2, titleRect.height(),
                          titleRect.width());
         PaintTurnedText(painter, titleRect.center(), box, Qt::AlignCenter,
-                        model.LeftAxis().Title());
+                        geometry.AxisTitleText());
     }
 }
 
@@ -280,6 +321,11 @@ Chart::Chart(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+QSize Chart::minimumSizeHint() const {
+    const QFontMetrics metrics(font());
+    return {200, 2 * metrics.lineSpacing() + 2 * metrics.height()};
+}
+
 ChartModel& Chart::Model() {
     update();
     return model_;
@@ -297,7 +343,7 @@ void Chart::Paint(QPainter& painter, const QRect& area) const {
     painter.fillRect(area, Qt::white);
     const ChartGeometry geometry = Geometry(area, painter.device());
     PaintTitle(painter, model_, geometry);
-    PaintValueAxis(painter, model_, geometry);
+    PaintValueAxis(painter, geometry);
     PaintSeries(painter, model_, geometry);
     PaintLabels(painter, model_, geometry);
     PaintLegend(painter, model_, geometry);

@@ -35,6 +35,8 @@ class ChartGeometry {
     const ChartScale& Scale() const { return scale_; }
     const QRectF& TitleRect() const { return title_; }
     const QRectF& AxisTitleRect() const { return axisTitle_; }
+    // The axis title as it fits along the plot (empty: not drawn).
+    const QString& AxisTitleText() const { return axisTitleText_; }
     const AxisTicks& Ticks() const { return ticks_; }
     const std::vector<int>& LabelIndices() const { return labelIndices_; }
     const std::vector<LegendItem>& Legend() const { return legend_; }
@@ -44,6 +46,7 @@ class ChartGeometry {
     ChartScale scale_;
     QRectF title_;
     QRectF axisTitle_;
+    QString axisTitleText_;
     AxisTicks ticks_;
     std::vector<int> labelIndices_;
     std::vector<LegendItem> legend_;
@@ -68,7 +71,9 @@ class Chart : public QWidget {
     void Paint(QPainter& painter, const QRect& area) const;
     ChartGeometry Geometry(const QRect& area, const QPaintDevice* device) const;
 
-    QSize minimumSizeHint() const override { return {200, 150}; }
+    // Room for a plot of two text lines with its margins: titles, labels and
+    // legend are left out of a chart this small.
+    QSize minimumSizeHint() const override;
 
   protected:
     void paintEvent(QPaintEvent* event) override;

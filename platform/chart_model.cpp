@@ -32,13 +32,11 @@ void CheckIndex(int index, int count, const char* what) {
     }
 }
 
-// A range that a scale can divide by: an empty one is widened around its value.
-ValueRange NonEmpty(ValueRange range) {
-    if (!(range.maximum > range.minimum)) {
-        const double middle = range.minimum;
-        return {middle - 1.0, middle + 1.0};
+void CheckFinite(double value, const char* what) {
+    if (!std::isfinite(value)) {
+        throw Error(
+            QStringLiteral("%1 оси не является конечным числом").arg(QString::fromUtf8(what)));
     }
-    return range;
 }
 
 }  // namespace
@@ -48,6 +46,11 @@ ValueRange NonEmpty(ValueRange range) {
 ChartSeries::ChartSeries(const QColor& color) : color_(color), markFormatter_(DefaultMarkText) {}
 
 void ChartSeries::AddPoint(double value, const QString& label, const QColor& color) {
+    // A value that is not finite has no place on the axis: it is a gap.
+    if (!std::isfinite(value)) {
+        AddNull(label, color);
+        return;
+    }
     points_.push_back({value, label, color});
 }
 
@@ -72,6 +75,7 @@ void ChartSeries::SetMarkFormatter(MarkFormatter formatter) {
 // ---------------------------------------------------------------- axis
 
 void ValueAxis::SetMinimum(double minimum) {
+    CheckFinite(minimum, "Минимум");
     if (minimum > range_.maximum) {
         throw Error(QStringLiteral("Минимум оси (%1) не может быть больше её максимума (%2)")
                         .arg(minimum)
@@ -81,6 +85,7 @@ void ValueAxis::SetMinimum(double minimum) {
 }
 
 void ValueAxis::SetMaximum(double maximum) {
+    CheckFinite(maximum, "Максимум");
     if (maximum < range_.minimum) {
         throw Error(QStringLiteral("Максимум оси (%1) не может быть меньше её минимума (%2)")
                         .arg(maximum)
@@ -90,6 +95,8 @@ void ValueAxis::SetMaximum(double maximum) {
 }
 
 void ValueAxis::SetRange(double minimum, double maximum) {
+    CheckFinite(minimum, "Минимум");
+    CheckFinite(maximum, "Максимум");
     if (minimum > maximum) {
         throw Error(QStringLiteral("Минимум оси (%1) не может быть больше её максимума (%2)")
                         .arg(minimum)
@@ -168,10 +175,16 @@ ChartScale::ChartScale(const QRectF& plot, int slotCount, ValueRange range, int 
                        int maximumOffset)
     : plot_(plot),
       slotWidth_(plot.width() / std::max(1, slotCount)),
-      range_(NonEmpty(range)),
+      range_(range),
       valueBottom_(plot.bottom() - minimumOffset) {
     const double usableHeight = std::max(1.0, plot.height() - minimumOffset - maximumOffset);
-    pixelsPerValue_ = usableHeight / (range_.maximum - range_.minimum);
+    if (range_.maximum > range_.minimum) {
+        pixelsPerValue_ = usableHeight / (range_.maximum - range_.minimum);
+    } else {
+        // A range of one value (0..0 without data): that value in the middle.
+        pixelsPerValue_ = 0;
+        valueBottom_ -= usableHeight / 2;
+    }
 }
 
 double ChartScale::X(int index) const {
@@ -216,7 +229,12 @@ std::vector<ChartStroke> SeriesStrokes(const ChartSeries& series, const ChartSca
 }
 
 AxisTicks ChooseAxisTicks(ValueRange range, int maxCount) {
-    range = NonEmpty(range);
+    if (!(range.maximum > range.minimum)) {
+        // One value: one tick.
+        AxisTicks single;
+        single.values.push_back(range.minimum);
+        return single;
+    }
     const double rough = (range.maximum - range.minimum) / std::max(1, maxCount);
     const double power = std::pow(10.0, std::floor(std::log10(rough)));
     AxisTicks ticks;

@@ -173,7 +173,7 @@ class ChartScale {
   private:
     QRectF plot_;
     double slotWidth_;
-    ValueRange range_;  // never empty
+    ValueRange range_;  // may be one value: it then sits in the middle
     double valueBottom_;
     double pixelsPerValue_;
 };

@@ -95,24 +95,41 @@ void StringGrid::SetDefaultRowHeight(int height) {
     update();
 }
 
+int StringGrid::ScrollBarValue() const {
+    return scrollBar_->value();
+}
+
 int StringGrid::ScrollBarHeight() const {
     return scrollBar_->sizeHint().height();
 }
 
 void StringGrid::SetLeftCol(int col) {
-    col = std::clamp(col, 1, std::max(1, colCount_ - 1));
-    leftCol_ = col;
-    scrollBar_->setValue(col);
+    // Never beyond the last page: the last column stays at the right edge and
+    // the scroll bar can show where the grid is.
+    leftCol_ = std::clamp(col, 1, LastLeftCol());
+    scrollBar_->blockSignals(true);
+    scrollBar_->setValue(leftCol_);
+    scrollBar_->blockSignals(false);
     update();
 }
 
-int StringGrid::VisibleScrollableColumns() const {
+int StringGrid::FullyVisibleColumns() const {
+    // Every column is followed by a one-pixel line.
     const int first = ColWidth(1);
-    return first > 0 ? std::max(1, (width() - ColWidth(0)) / first) : 1;
+    return first > 0 ? std::max(0, (width() - ColWidth(0)) / (first + 1)) : 0;
+}
+
+int StringGrid::LastLeftCol() const {
+    return std::max(1, colCount_ - std::max(1, FullyVisibleColumns()));
+}
+
+int StringGrid::VisibleScrollableColumns() const {
+    return std::max(1, FullyVisibleColumns());
 }
 
 void StringGrid::UpdateScrollBar() {
-    const int last = std::max(1, colCount_ - VisibleScrollableColumns());
+    const int last = LastLeftCol();
+    leftCol_ = std::min(leftCol_, last);
     scrollBar_->blockSignals(true);
     scrollBar_->setRange(1, last);
     scrollBar_->setPageStep(VisibleScrollableColumns());

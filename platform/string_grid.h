@@ -35,9 +35,15 @@ class StringGrid : public QWidget {
     void SetDefaultRowHeight(int height);
     int DefaultRowHeight() const { return rowHeight_; }
 
-    // First scrollable column shown (1 = scrolled to the start).
+    // First scrollable column shown (1 = scrolled to the start), never beyond
+    // the last page.
     void SetLeftCol(int col);
     int LeftCol() const { return leftCol_; }
+    int LastLeftCol() const;
+    // Scrollable columns of the width of column 1 that fit whole beside
+    // column 0.
+    int FullyVisibleColumns() const;
+    int ScrollBarValue() const;
     int ScrollBarHeight() const;
     // Width available for the columns.
     int ClientWidth() const { return width(); }

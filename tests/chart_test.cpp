@@ -261,7 +261,7 @@ TEST(ChartAxis, TicksAreRoundStepsInsideTheRange) {
         {{0.1, 0.95}, 8, {0.2, 0.4, 0.6, 0.8}},
         {{-250, 1300}, 4, {0, 500, 1000}},
         {{-12, 37}, 10, {-10, -5, 0, 5, 10, 15, 20, 25, 30, 35}},
-        {{0, 0}, 4, {-1, -0.5, 0, 0.5, 1}},
+        {{0, 0}, 4, {0}},  // no data: the one value 0
     };
     for (const TickCase& c : cases) {
         const auto ticks = platform::ChooseAxisTicks(c.range, c.maxCount);
@@ -498,3 +498,119 @@ TEST(ChartPrinting, WithoutAPrinterTheChartGoesToALandscapePdf) {
 }
 
 }  // namespace
+
+namespace {
+
+// A chart as an indicator window fills it: title, axis title, a legend of
+// five entries and a day of labelled hours.
+void FillDay(Chart& chart) {
+    for (int s = 0; s < 6; ++s) {
+        chart.AddSeries();
+    }
+    const QStringList titles = {QString(),
+                                QStringLiteral("Планово-почасовой объем"),
+                                QStringLiteral("-2%"),
+                                QStringLiteral("+2%"),
+                                QStringLiteral("Объем регулируемого договора"),
+                                QStringLiteral("Объем фактического потребления")};
+    for (int s = 0; s < 6; ++s) {
+        chart.Series(s).SetTitle(titles[s]);
+    }
+    chart.Series(0).SetShownInLegend(false);
+    for (int h = 0; h < 24; ++h) {
+        chart.Series(0).AddPoint(3000 + 100 * h);
+        chart.Series(1).AddPoint(3100 + 90 * h);
+        chart.Series(5).AddNull(QStringLiteral("%1-%2")
+                                    .arg(h, 2, 10, QLatin1Char('0'))
+                                    .arg((h + 1) % 24, 2, 10, QLatin1Char('0')));
+    }
+    chart.LeftAxis().SetTitle(QStringLiteral("Мощность, КВт"));
+    chart.Model().SetTitle({QStringLiteral("Северный район: потребление")});
+}
+
+}  // namespace
+
+// Windows of any size show their parts side by side, never one over another:
+// what does not fit is left out (labels first, then legend, then title), and
+// the turned axis title is shortened to the plot's height.
+TEST(ChartLayout, PartsNeverOverlapAtAnySize) {
+    Chart chart;
+    FillDay(chart);
+    QImage device(1, 1, QImage::Format_ARGB32);
+    const QFontMetricsF metrics(chart.font(), &device);
+    for (const QSize size :
+         {QSize(1270, 600), QSize(1270, 300), QSize(1270, 150), QSize(1270, 90), QSize(1270, 40),
+          QSize(640, 120), QSize(300, 200), QSize(120, 300), QSize(60, 60)}) {
+        const QRect area(QPoint(0, 0), size);
+        const platform::ChartGeometry g = chart.Geometry(area, &device);
+        const auto what = testing::Message() << size.width() << "x" << size.height();
+        EXPECT_GE(g.Plot().height(), 1) << what;
+        EXPECT_LE(g.TitleRect().bottom(), g.Plot().top()) << what;
+        double labelBand = 0;
+        for (const int index : g.LabelIndices()) {
+            labelBand = std::max(labelBand, metrics.horizontalAdvance(chart.Model().Label(index)));
+        }
+        for (const platform::LegendItem& item : g.Legend()) {
+            EXPECT_GE(item.textRect.top(), g.Plot().bottom() + labelBand) << what;
+            EXPECT_LE(item.textRect.bottom(), area.bottom() + 1) << what;
+        }
+        if (!g.AxisTitleText().isEmpty()) {
+            EXPECT_LE(metrics.horizontalAdvance(g.AxisTitleText()), g.Plot().height() + 1) << what;
+            EXPECT_LE(g.AxisTitleRect().right(), g.Plot().left()) << what;
+        }
+    }
+    // A tall chart has room for everything, the axis title whole.
+    const platform::ChartGeometry tall = chart.Geometry(QRect(0, 0, 1270, 600), &device);
+    EXPECT_EQ(tall.AxisTitleText(), QStringLiteral("Мощность, КВт"));
+    EXPECT_FALSE(tall.LabelIndices().empty());
+    EXPECT_EQ(tall.Legend().size(), 5u);
+    EXPECT_GT(tall.TitleRect().height(), 0);
+    // A strip keeps a plot, and drops the turned labels before the legend.
+    for (int height = 600; height > 20; height -= 5) {
+        const platform::ChartGeometry g = chart.Geometry(QRect(0, 0, 1270, height), &device);
+        if (!g.Legend().empty()) {
+            EXPECT_GE(g.Plot().height(), 2 * metrics.lineSpacing()) << height;
+        }
+        EXPECT_FALSE(g.LabelIndices().size() > 0 && g.Legend().empty()) << height;
+    }
+}
+
+TEST(ChartAxis, OneValueRangeHasOneTickInTheMiddle) {
+    Chart chart;
+    chart.AddSeries();
+    chart.LeftAxis().SetAutomatic(false);
+    chart.LeftAxis().SetRange(0, 0);
+    chart.LeftAxis().SetMinimumOffset(5);
+    chart.LeftAxis().SetMaximumOffset(5);
+    QImage device(1, 1, QImage::Format_ARGB32);
+    const platform::ChartGeometry g = chart.Geometry(QRect(0, 0, 400, 300), &device);
+    EXPECT_EQ(g.Ticks().values, std::vector<double>{0.0});
+    EXPECT_NEAR(g.Scale().Y(0), g.Plot().center().y(), 0.5);
+}
+
+TEST(ChartValues, NonFiniteValuesNeverReachTheScale) {
+    ChartSeries series;
+    series.AddPoint(std::numeric_limits<double>::infinity(), QStringLiteral("a"));
+    series.AddPoint(std::nan(""), QStringLiteral("b"));
+    series.AddPoint(1.0, QStringLiteral("c"));
+    EXPECT_TRUE(series.Point(0).IsNull());
+    EXPECT_TRUE(series.Point(1).IsNull());
+    EXPECT_EQ(series.Point(1).label, QStringLiteral("b"));
+    EXPECT_EQ(series.Point(2).value, 1.0);
+
+    platform::ValueAxis axis;
+    EXPECT_THROW(axis.SetMaximum(std::numeric_limits<double>::infinity()), platform::Error);
+    EXPECT_THROW(axis.SetMinimum(-std::numeric_limits<double>::infinity()), platform::Error);
+    EXPECT_THROW(axis.SetRange(0, std::nan("")), platform::Error);
+    EXPECT_EQ(axis.Maximum(), 0.0);
+
+    // The largest finite values still paint, and at once.
+    Chart chart;
+    chart.AddSeries();
+    chart.Series(0).AddPoint(1.7e308);
+    chart.Series(0).AddPoint(-1.7e308);
+    chart.Series(0).AddPoint(1.7e308);
+    QImage image(800, 400, QImage::Format_ARGB32);
+    QPainter painter(&image);
+    chart.Paint(painter, image.rect());
+}

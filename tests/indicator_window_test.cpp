@@ -6,9 +6,12 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMdiSubWindow>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTest>
 #include <QToolButton>
+#include <cmath>
 
 #include "common/connection_settings.h"
 #include "common/hour_key.h"
@@ -363,10 +366,8 @@ TEST_P(IndicatorWindow, DisplaySwitchesCaptionAndScroll) {
 
     // The last hour with data stays in view.
     const int last = w->LastIndex + 1;
-    const int visible = (w->Grid->ClientWidth() - w->Grid->ColWidth(0)) / w->Grid->ColWidth(1);
-    if (last > visible) {
-        EXPECT_EQ(w->Grid->LeftCol(), std::max(2, last - visible + 1));
-    }
+    EXPECT_LE(w->Grid->LeftCol(), last);
+    EXPECT_GE(w->Grid->LeftCol() + w->Grid->FullyVisibleColumns() - 1, last);
 
     WithBypass = true;
     FullLegendName = false;
@@ -406,6 +407,122 @@ TEST_P(IndicatorWindow, BadValuesAreReportedAndTheRestIsShown) {
     } else {
         EXPECT_TRUE(messages.messages().empty());
     }
+}
+
+TEST_P(IndicatorWindow, ValuesThatAreNotFiniteAreLeftOutAndReported) {
+    if (Skipped())
+        GTEST_SKIP();
+    Indicator(1, QStringLiteral("Бесконечность"), 2, {kA, kB});
+    // Hour 1: two finite values whose sum is not; hour 3: a value that is no
+    // finite number (SQLite keeps 'inf' as text, PostgreSQL has a NaN).
+    Values(kA, kDay, 1, 2, 1.7e308);
+    Values(kB, kDay, 1, 2, 1.7e308);
+    Values(kA, kDay, 3, 8, 10);
+    Values(kB, kDay, 3, 4, 10);
+    Values(kB, kDay, 6, 8, 10);
+    const bool sqlite = QString::fromLatin1(GetParam()) == QLatin1String("sqlite");
+    Value(kB, kDay, 5, sqlite ? QStringLiteral("inf") : QStringLiteral("NaN"));
+    PlanDay(1, kDay, 20, 20);
+    Open(kDay);
+    TMDIChild* w = Window();
+    EXPECT_FALSE(w->Rows[0].fact);
+    EXPECT_EQ(w->Grid->Cell(1, 1), QString());
+    EXPECT_TRUE(Series(0).Point(0).IsNull());
+    EXPECT_EQ(w->Rows[1].fact, 40.0);
+    EXPECT_EQ(w->Rows[2].fact, 30.0);          // the bad half-hour left out
+    EXPECT_TRUE(Series(0).Point(2).IsNull());  // so the hour is incomplete
+    const platform::ValueAxis& axis = w->Chart->Model().LeftAxis();
+    EXPECT_FALSE(axis.Automatic());
+    EXPECT_TRUE(std::isfinite(axis.Maximum()) && std::isfinite(axis.Minimum()));
+    ASSERT_EQ(messages.messages().size(), 1u);
+    const QString text = messages.messages()[0].text;
+    EXPECT_TRUE(text.contains(QStringLiteral("Сумма значений за 00:00-01:00 слишком велика")))
+        << text.toStdString();
+    EXPECT_TRUE(
+        text.contains(sqlite ? QStringLiteral("inf") : QStringLiteral("nan"), Qt::CaseInsensitive))
+        << text.toStdString();
+    EXPECT_FALSE(w->Stale()) << "the numbers shown are current";
+}
+
+TEST_P(IndicatorWindow, NumbersOfAFailedRefreshAreMarkedAsOld) {
+    if (Skipped())
+        GTEST_SKIP();
+    Indicator(1, QStringLiteral("Связь"), 2, {kA});
+    Values(kA, kDay, 1, 10, 10);
+    DrawTitle = false;
+    Open(kDay);
+    TMDIChild* w = Window();
+    EXPECT_FALSE(w->Stale());
+    ExecSql(kMeter, QStringLiteral("alter table buf_v_int rename to buf_v_int_away"));
+    MainForm->RefreshAll();
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_TRUE(w->Stale());
+    EXPECT_EQ(w->Grid->Cell(1, 1), QStringLiteral("20"));  // still the old numbers
+    const QStringList title = w->Chart->Model().Title();
+    ASSERT_EQ(title.size(), 2);
+    EXPECT_EQ(title[0], QStringLiteral("Связь"));
+    EXPECT_TRUE(title[1].startsWith(QStringLiteral("Данные не обновлены с ")))
+        << title[1].toStdString();
+    EXPECT_TRUE(w->Chart->Model().TitleVisible()) << "shown even with titles off";
+
+    ExecSql(kMeter, QStringLiteral("alter table buf_v_int_away rename to buf_v_int"));
+    MainForm->RefreshAll();
+    EXPECT_FALSE(w->Stale());
+    EXPECT_EQ(w->Chart->Model().Title(), QStringList{QStringLiteral("Связь")});
+    EXPECT_FALSE(w->Chart->Model().TitleVisible());
+}
+
+TEST_P(IndicatorWindow, TheLastHourWithDataStaysInViewAcrossResizes) {
+    if (Skipped())
+        GTEST_SKIP();
+    Indicator(1, QStringLiteral("Окно"), 2, {kA});
+    Values(kA, kDay, 1, 40, 10);  // up to hour 20
+    Open(kDay);
+    TMDIChild* w = Window();
+    ASSERT_EQ(w->LastIndex, 19);
+    QMdiSubWindow* sub = MainForm->SubWindowOf(w);
+    ASSERT_NE(sub, nullptr);
+    auto inView = [w] {
+        const int left = w->Grid->LeftCol();
+        return left <= 20 && left + w->Grid->FullyVisibleColumns() - 1 >= 20 &&
+               w->Grid->ScrollBarValue() == left && left <= w->Grid->LastLeftCol();
+    };
+    auto rightmost = [w] {
+        // Column 20 is the rightmost one fully shown (the grid is narrower
+        // than the day).
+        return w->Grid->LeftCol() + w->Grid->FullyVisibleColumns() - 1 == 20;
+    };
+    for (int width : {420, 700, 1300, 520}) {
+        sub->resize(width, 400);
+        QTRY_VERIFY2(inView(), qPrintable(QString::number(width)));
+        if (w->Grid->FullyVisibleColumns() < 20) {
+            QTRY_VERIFY2(rightmost(), qPrintable(QString::number(width)));
+        }
+    }
+    sub->showMaximized();
+    QTRY_VERIFY(inView());
+    sub->showNormal();
+    QTRY_VERIFY(inView());
+    // The frame's own resize tiles the windows anew.
+    for (int width : {700, 1400, 900}) {
+        MainForm->resize(width, 900);
+        QTRY_VERIFY2(inView(), qPrintable(QString::number(width)));
+    }
+}
+
+TEST_P(IndicatorWindow, MarksShowMegawattsWithTheirDecimals) {
+    if (Skipped())
+        GTEST_SKIP();
+    Indicator(1, QStringLiteral("Марки"), 2, {kA});
+    Values(kA, kDay, 1, 2, 60);
+    Open(kDay);
+    Dimention = 0;
+    Marks = true;
+    MainForm->RefreshAll();
+    MainForm->SetMarksAll();
+    ASSERT_EQ(Series(0).Point(0).value, 0.12);
+    EXPECT_TRUE(Series(0).MarksVisible());
+    EXPECT_EQ(Series(0).MarkText(*Series(0).Point(0).value), QStringLiteral("0,12"));
 }
 
 TEST_P(IndicatorWindow, PrintingWithoutPrinterWritesAPdfAndRestoresTheTitle) {

@@ -128,3 +128,19 @@ TEST(NextId, EmptyTableHighestKeyAndErrors) {
 }
 
 }  // namespace
+
+TEST_F(FormatValueTest, MarksShowUpToThreeDecimals) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.12, "0,12"},           {0.1234, "0,123"}, {0.0004, "0"},
+        {0.0015, "0,002"},        {120, "120"},      {-3.5, "-3,5"},
+        {1234.5678, "1 234,568"}, {5000, "5 000"},   {0, "0"},
+        {-0.0004, "0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatMark(c.value), QString::fromUtf8(c.text)) << c.value;
+    }
+}

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
+#include <functional>
 
 #include "common/Kor_func.h"
 #include "common/connect_databases.h"
@@ -21,6 +26,7 @@
 #include "monitor/Childwin.h"
 #include "monitor/Main.h"
 #include "monitor/Program.h"
+#include "platform/chart.h"
 #include "platform/compname.h"
 #include "platform/date_edit.h"
 #include "platform/errors.h"
@@ -44,6 +50,9 @@ class CountingChild : public TMDIChild {
     using TMDIChild::TMDIChild;
     void RefreshData(const Period& period) override {
         ++refreshes;
+        if (duringRefresh) {
+            duringRefresh();
+        }
         if (IndicatorId == failingId) {
             throw platform::DatabaseError(QStringLiteral("no such table: buf_v_int"));
         }
@@ -51,6 +60,8 @@ class CountingChild : public TMDIChild {
     }
     int refreshes = 0;
     static inline int failingId = -1;
+    // Runs inside every refresh, as the user's input or a timer might.
+    static inline std::function<void()> duringRefresh;
 };
 
 class TestMainForm : public TMainForm {
@@ -66,6 +77,7 @@ void ResetMainState() {
     Destroying = false;
     ViewMode = 0;
     CountingChild::failingId = -1;
+    CountingChild::duringRefresh = nullptr;
 }
 
 class MainWindow : public ::testing::Test {
@@ -260,6 +272,112 @@ TEST_F(MainWindow, TimersFollowTheSettings) {
     EXPECT_FALSE(form->Timer2->isActive());
 }
 
+TEST_F(MainWindow, TimerIntervalsStayWithinWhatTheDialogOffers) {
+    struct Case {
+        int refreshTime;
+        int slideShowTime;
+        bool refreshRuns;
+        int refreshMs;
+        bool slideRuns;
+        int slideMs;
+    };
+    const Case cases[] = {
+        {0, 0, false, 0, false, 0},                     // 0: the timer does not fire
+        {-5, -1, false, 0, false, 0},                   // below 0 likewise
+        {100000, 3600, true, 60 * 60000, true, 60000},  // above the dialog's 60
+        {71583, 61, true, 60 * 60000, true, 60000},     // would overflow an int
+        {1, 1, true, 60000, true, 1000},
+    };
+    for (const Case& c : cases) {
+        Registry reg;
+        reg.OpenKey(kSettingsKey, true);
+        reg.WriteInteger(QStringLiteral("RefreshTime"), c.refreshTime);
+        reg.WriteInteger(QStringLiteral("SlideShowTime"), c.slideShowTime);
+        reg.WriteBool(QStringLiteral("SlideShow"), true);
+        reg.CloseKey();
+        Start();
+        const auto what = testing::Message() << c.refreshTime << "/" << c.slideShowTime;
+        EXPECT_EQ(form->Timer1->isActive(), c.refreshRuns) << what;
+        EXPECT_EQ(form->Timer2->isActive(), c.slideRuns) << what;
+        if (c.refreshRuns) {
+            EXPECT_EQ(form->Timer1->interval(), c.refreshMs) << what;
+        }
+        if (c.slideRuns) {
+            EXPECT_EQ(form->Timer2->interval(), c.slideMs) << what;
+        }
+        EXPECT_EQ(RefreshTime, c.refreshTime) << "the setting itself is kept";
+        delete form;
+        form = nullptr;
+        delete DM;
+        DM = nullptr;
+    }
+}
+
+TEST_F(MainWindow, ARefreshKeepsFocusAndActivationAndIgnoresInputMeanwhile) {
+    Start();
+    form->activateWindow();
+    QWidget* editor =
+        form->DateEdit1->focusProxy() ? form->DateEdit1->focusProxy() : form->DateEdit1;
+    editor->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), editor);
+    auto* other = new QDialog(form);  // a dialog open over the frame
+    other->show();
+    other->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), other);
+    bool frameEnabled = false;
+    bool dialogEnabled = false;
+    int nested = 0;
+    CountingChild::duringRefresh = [&] {
+        frameEnabled = form->isEnabled();
+        dialogEnabled = other->isEnabled();
+        // A click and a key of the user while the windows refresh go nowhere.
+        const int before = Refreshes().value(0);
+        QTest::mouseClick(form->btn_refresh, Qt::LeftButton);
+        QTest::keyClick(form, Qt::Key_N, Qt::ControlModifier);
+        nested += Refreshes().value(0) - before;
+    };
+    form->RefreshAll();
+    CountingChild::duringRefresh = nullptr;
+    EXPECT_TRUE(frameEnabled) << "disabling the frame would take its focus away";
+    EXPECT_TRUE(dialogEnabled);
+    EXPECT_EQ(nested, 0);
+    EXPECT_EQ(QApplication::activeWindow(), other);
+    other->close();
+    form->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), form);
+    editor->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), editor);
+    form->RefreshAll();
+    EXPECT_EQ(QApplication::focusWidget(), editor);
+    EXPECT_EQ(QApplication::activeWindow(), form);
+    // Afterwards the frame takes input again.
+    const int before = Refreshes().value(0);
+    QTest::mouseClick(form->btn_refresh, Qt::LeftButton);
+    EXPECT_EQ(Refreshes().value(0), before + 1);
+    delete other;
+}
+
+TEST_F(MainWindow, FiveWindowsKeepTheirTablesWholeAndTheirChartsUsable) {
+    SetIndicatorShown(2, 1);
+    SetIndicatorShown(4, 1);
+    Start();
+    form->resize(1280, 800);
+    form->BuildWindows();
+    QCoreApplication::processEvents();
+    const QList<TMDIChild*> children = form->Children();
+    ASSERT_EQ(children.size(), 5);
+    const QList<QRect> g = Geometries();
+    for (int i = 0; i < children.size(); ++i) {
+        TMDIChild* w = children[i];
+        const int tableHeight = w->Grid->RowCount() * (w->Grid->DefaultRowHeight() + 1);
+        EXPECT_GE(w->Grid->height() - w->Grid->ScrollBarHeight(), tableHeight) << i;
+        EXPECT_GE(w->Chart->height(), w->Chart->minimumSizeHint().height()) << i;
+        for (int j = 0; j < i; ++j) {
+            EXPECT_FALSE(g[i].intersects(g[j])) << i << " and " << j;
+        }
+    }
+}
+
 TEST_F(MainWindow, ThreeWindowsSideBySideOthersOneAboveTheOther) {
     Start();
     QList<QRect> g = Geometries();
@@ -287,11 +405,12 @@ TEST_F(MainWindow, ThreeWindowsSideBySideOthersOneAboveTheOther) {
         SetIndicatorShown(4, shownCount == 4 ? 1 : 5);
         SetIndicatorShown(5, shownCount == 4 ? 1 : 0);
         form->BuildWindows();
+        QCoreApplication::processEvents();  // the area's scroll bars follow
         g = Geometries();
         ASSERT_EQ(g.size(), shownCount);
         for (int i = 1; i < shownCount; ++i) {
             EXPECT_EQ(g[i].left(), g[0].left());
-            EXPECT_GT(g[i].top(), g[i - 1].top());
+            EXPECT_EQ(g[i].top(), g[i - 1].bottom() + 1);
             EXPECT_EQ(g[i].width(), form->mdiArea->viewport()->width());
         }
         // Refresh does not re-tile them.
@@ -492,6 +611,10 @@ TEST_F(ProgramStart, ReachableDatabasesShowTheMaximisedMainWindow) {
     EXPECT_TRUE(MainForm->isVisible());
     EXPECT_TRUE(MainForm->isMaximized());
     EXPECT_EQ(MainForm->windowTitle(), QStringLiteral("Квадрол"));
+    // The title is exactly the caption, and the program has an icon of its own.
+    ASSERT_NE(MainForm->windowHandle(), nullptr);
+    EXPECT_EQ(MainForm->windowHandle()->title(), QStringLiteral("Квадрол"));
+    EXPECT_FALSE(QApplication::windowIcon().isNull());
     EXPECT_TRUE(messages.messages().empty());
 }
 

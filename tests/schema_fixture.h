@@ -14,9 +14,9 @@
 
 #include "logon/schema_script.h"
 #include "logon/u_db.h"
+#include "platform/dataset.h"
 #include "platform/sessions.h"
 #include "platform/sql.h"
-#include "platform/dataset.h"
 #include "test_support.h"
 
 namespace schema_fixture {

@@ -28,15 +28,29 @@ TEST(DeviationCellColors, AllowedPercentAndHalfOfIt) {
         QColor background;
     };
     const Case cases[] = {
-        {1, 3, "2", 0.02, Qt::blue},    // exactly the allowed percent: only half
-        {1, 3, "2,01", 0.02, Qt::red},  // just above
-        {1, 3, "-2,01", 0.02, Qt::red},     {1, 3, "1", 0.02, Qt::lightGray},  // exactly half
-        {1, 3, "1,01", 0.02, Qt::blue},     {1, 3, "-1,5", 0.02, Qt::blue},
-        {1, 3, "7", 0.07, Qt::blue},        {1, 3, "3,5", 0.07, Qt::lightGray},
-        {1, 3, "", 0.02, Qt::lightGray},     // no deviation
-        {0, 3, "5", 0.02, Qt::lightGray},    // the label column
-        {1, 1, "500", 0.02, Qt::lightGray},  // another row
-        {1, 3, "0", 0.0, Qt::lightGray},    {1, 3, "0,01", 0.0, Qt::red},
+        {1, 3, "2", 2, Qt::blue},    // exactly the allowed percent: only half
+        {1, 3, "2,01", 2, Qt::red},  // just above
+        {1, 3, "-2,01", 2, Qt::red},
+        {1, 3, "1", 2, Qt::lightGray},  // exactly half
+        {1, 3, "1,01", 2, Qt::blue},
+        {1, 3, "-1,5", 2, Qt::blue},
+        {1, 3, "7", 7, Qt::blue},
+        {1, 3, "3,5", 7, Qt::lightGray},
+        {1, 3, "", 2, Qt::lightGray},     // no deviation
+        {0, 3, "5", 2, Qt::lightGray},    // the label column
+        {1, 1, "500", 2, Qt::lightGray},  // another row
+        {1, 3, "0", 0, Qt::lightGray},
+        {1, 3, "0,01", 0, Qt::red},
+        // Percents whose hundredth part is not exact in doubles: the limit
+        // itself is never beyond it, and exactly half is never highlighted.
+        {1, 3, "29", 29, Qt::blue},
+        {1, 3, "-57", 57, Qt::blue},
+        {1, 3, "58", 58, Qt::blue},
+        {1, 3, "29,01", 29, Qt::red},
+        {1, 3, "14,5", 29, Qt::lightGray},
+        {1, 3, "28,5", 57, Qt::lightGray},
+        {1, 3, "2,5", 2.5, Qt::blue},
+        {1, 3, "1,25", 2.5, Qt::lightGray},
     };
     for (const Case& c : cases) {
         const monitor::CellColors got = monitor::DeviationCellColors(
@@ -50,24 +64,21 @@ TEST(DeviationCellColors, AllowedPercentAndHalfOfIt) {
 TEST(LeftColumnForLastData, LastColumnWithDataIsTheRightmostShown) {
     struct Case {
         int lastColumn;
-        int width;
-        int colWidth;
+        int visible;
         int left;
     };
     const Case cases[] = {
-        {0, 650, 65, 1},    // no data: from the start
-        {10, 650, 65, 1},   // all ten fit
-        {11, 650, 65, 2},   // one more: scrolled by one
-        {24, 650, 65, 15},  // column 24 rightmost: 15..24
-        {24, 660, 65, 15},  // a part of a column does not count
-        {24, 0, 65, 24},    // nothing fits: the column itself first
-        {24, 650, 0, 1},    // no column width: not scrolled
-        {3, 100, 65, 3},    // one column fits
-        {2, 100, 65, 2},
+        {0, 10, 1},    // no data: from the start
+        {10, 10, 1},   // all ten fit
+        {11, 10, 2},   // one more: scrolled by one
+        {24, 10, 15},  // column 24 rightmost: 15..24
+        {24, 0, 24},   // nothing fits whole: the column itself first
+        {3, 1, 3},     // one column fits
+        {1, 0, 1},     // never before the first scrollable column
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(monitor::LeftColumnForLastData(c.lastColumn, c.width, c.colWidth), c.left)
-            << c.lastColumn << " in " << c.width << "/" << c.colWidth;
+        EXPECT_EQ(monitor::LeftColumnForLastData(c.lastColumn, c.visible), c.left)
+            << c.lastColumn << " with " << c.visible << " visible";
     }
 }
 
