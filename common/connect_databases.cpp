@@ -21,7 +21,6 @@ bool ConnectDatabases(platform::MeteringSession& session, platform::LogonDialog&
     }
     session.LogonUsername = reg.ReadString(conn::kUsernameVemta);
     session.LogonDatabase = reg.ReadString(conn::kAliasVemta);
-
     if (reg.ReadBool(conn::kAutoConnectVemta)) {
         session.LogonPassword = conn::ReadMeteringPassword(reg);
         try {
@@ -59,4 +58,25 @@ bool ConnectDatabases(platform::MeteringSession& session, platform::LogonDialog&
         platform::ShowMessage(kConnectFailedMessage);
     }
     return connected;
+}
+
+bool EnsureMeteringSession(platform::MeteringSession& session) {
+    if (session.Alive()) {
+        return true;
+    }
+    try {
+        platform::Registry reg;
+        if (reg.OpenKey(conn::kKey, false) && reg.ReadBool(conn::kAutoConnectVemta)) {
+            session.LogonUsername = reg.ReadString(conn::kUsernameVemta);
+            session.LogonDatabase = reg.ReadString(conn::kAliasVemta);
+            session.LogonPassword = conn::ReadMeteringPassword(reg);
+            session.LogOn();
+        } else {
+            session.Reopen();
+        }
+    } catch (const std::exception&) {
+        // Nothing to show here: the refresh reports the missing connection.
+    }
+    session.LogonPassword.clear();
+    return session.Connected();
 }

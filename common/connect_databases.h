@@ -16,3 +16,11 @@ bool ConnectDatabases(platform::MeteringSession& session, platform::LogonDialog&
 
 // The message of a failed ConnectDatabases.
 extern const QString kConnectFailedMessage;
+
+// Makes sure the metering session still reaches its database. After a lost
+// connection (a restarted server, a broken network) it logs on again as the
+// start-up did: with the stored settings and password when automatic logon
+// is set, else with the user, password and database given in the logon
+// dialog then. False, without a message, when the session cannot be brought
+// back; its statements then report the missing connection.
+bool EnsureMeteringSession(platform::MeteringSession& session);

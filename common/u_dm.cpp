@@ -1,5 +1,6 @@
 #include "u_dm.h"
 
+#include "connect_databases.h"
 #include "platform/compname.h"
 
 QString CompName;
@@ -32,7 +33,14 @@ TDM::TDM()
                              "\n"
                              "order by s.txt, o.txt, t.txt")) {
     q_sp.SetUpdateTable(QStringLiteral("vemta_sp"), {QStringLiteral("id")});
+    OS_vemta.StatementTimeoutMs = kStatementTimeoutMs;
     CompName = platform::ComputerName();
+}
+
+platform::WaitRound TDM::BeginRefresh() {
+    platform::WaitRound round;
+    EnsureMeteringSession(OS_vemta);
+    return round;
 }
 
 TDM::~TDM() {

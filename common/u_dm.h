@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/dataset.h"
+#include "platform/db_waits.h"
 #include "platform/logon_dialog.h"
 #include "platform/sessions.h"
 
@@ -30,6 +31,14 @@ class TDM {
     platform::DataSet q_sostav_sp;
     // Feeders of the metering database whose name holds the text of `filter`.
     platform::DataSet q_fider;
+
+    // Starts one refresh of all windows: brings a lost metering session back
+    // (EnsureMeteringSession) and bounds the waits on busy databases until
+    // the returned round ends.
+    [[nodiscard]] platform::WaitRound BeginRefresh();
+
+    // Longest run or lock wait of a metering statement on a server.
+    static constexpr int kStatementTimeoutMs = 4000;
 
     // Text of q_sostav_sp, also for readers that need a query of their own.
     static const QString kSostavSql;

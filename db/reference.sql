@@ -5,7 +5,8 @@
 CREATE TABLE vemta_sp (
     id            INTEGER NOT NULL,
     idname        VARCHAR(100),
-    allow_percent INTEGER,
+    -- A whole number of percent (files made before this check may hold other values).
+    allow_percent INTEGER CHECK (allow_percent IS NULL OR typeof(allow_percent) = 'integer'),
     comp_name     VARCHAR(100),
     show_default  INTEGER DEFAULT 1,
     CONSTRAINT PK_VEMTA_SP PRIMARY KEY (id)

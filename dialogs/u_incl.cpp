@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -97,6 +98,13 @@ Tf_incl::Tf_incl(QWidget* parent) : ModalForm(parent, false) {
     layout->addLayout(buttons);
     resize(680, 480);
 
+    // The row marker and the feeder query follow the row the user is on.
+    connect(dbg_P->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid()) {
+                    platform::RunHandler([&] { model->SetCurrentRow(current.row()); });
+                }
+            });
     platform::ConnectHandler(e_filter, &QLineEdit::textChanged, this, &Tf_incl::e_filterChange);
     platform::ConnectHandler(btn_ok, &QToolButton::clicked, this, &Tf_incl::btn_okClick);
     platform::ConnectHandler(btn_cancel, &QToolButton::clicked, this, &Tf_incl::btn_cancelClick);

@@ -11,6 +11,8 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <optional>
 
 #include "common/Kor_func.h"
 #include "common/u_dm.h"
@@ -58,18 +60,17 @@ const QString kFeederNameSql = QStringLiteral(
     "  and n_ob = :n_ob\n"
     "  and n_fid = :n_fid");
 
-// The percent field as an integer; an error with a clear text otherwise.
-int PercentValue(const QString& text) {
+}  // namespace
+
+int WholePercent(const QString& title, const QString& text) {
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     if (!ok) {
         throw platform::Error(
-            QStringLiteral("Допустимое отклонение, %: \"%1\" не является целым числом").arg(text));
+            QStringLiteral("%1: \"%2\" не является целым числом").arg(title, text));
     }
     return value;
 }
-
-}  // namespace
 
 Tf_objects::Tf_objects(QWidget* parent) : ModalForm(parent, true) {
     setObjectName(QStringLiteral("f_objects"));
@@ -149,6 +150,7 @@ Tf_objects::Tf_objects(QWidget* parent) : ModalForm(parent, true) {
 
 void Tf_objects::FormShow() {
     newRowInserted_ = false;
+    ArrSostav.clear();  // a new showing starts at the first feeder
     if (AddMode) {
         CurrentSpId =
             NextId(QStringLiteral("vemta_sp"), QStringLiteral("id"), TDM::kReferenceConnection);
@@ -177,7 +179,23 @@ QString Tf_objects::GetFeederName(int sybRnk, int nOb, int nFid) {
     return q.Eof() ? QString() : q.Field(QStringLiteral("txt")).toString();
 }
 
+namespace {
+
+bool SameFeeder(const TSostav& a, const TSostav& b) {
+    return a.syb_rnk == b.syb_rnk && a.n_ob == b.n_ob && a.n_fid == b.n_fid &&
+           a.znak_po == b.znak_po;
+}
+
+}  // namespace
+
 void Tf_objects::LoadComposition() {
+    // The grid stays on the feeder the user was on; when it is gone, on the
+    // row that took its place.
+    const int lastRow = SG->currentRow();
+    std::optional<TSostav> lastFeeder;
+    if (lastRow >= 0 && lastRow < static_cast<int>(ArrSostav.size())) {
+        lastFeeder = ArrSostav[static_cast<size_t>(lastRow)];
+    }
     platform::DataSet& q = DM->q_sostav_sp;
     q.Close();
     q.SetParam(QStringLiteral("prm_id_sp"), CurrentSpId);
@@ -187,9 +205,9 @@ void Tf_objects::LoadComposition() {
     SG->setRowCount(std::max(n, 1));
     SG->setHorizontalHeaderLabels(
         {QStringLiteral("Наименование"), QStringLiteral("Прием/отдача"), QStringLiteral("Знак")});
-    SG->setColumnWidth(0, 250);
-    SG->setColumnWidth(1, 100);
-    SG->setColumnWidth(2, 30);
+    platform::SetColumnWidthForTitle(SG, 0, 250);
+    platform::SetColumnWidthForTitle(SG, 1, 100);
+    platform::SetColumnWidthForTitle(SG, 2, 30);
     ArrSostav.assign(static_cast<size_t>(n), TSostav());
     int i = 0;
     for (q.First(); !q.Eof(); q.Next(), ++i) {
@@ -210,13 +228,22 @@ void Tf_objects::LoadComposition() {
         sign->setTextAlignment(Qt::AlignCenter);
         SG->setItem(i, 2, sign);
     }
-    SG->setCurrentCell(0, 0);
+    int row = 0;
+    if (lastFeeder) {
+        const auto found = std::find_if(ArrSostav.begin(), ArrSostav.end(), [&](const TSostav& s) {
+            return SameFeeder(s, *lastFeeder);
+        });
+        row = found != ArrSostav.end() ? static_cast<int>(found - ArrSostav.begin())
+                                       : std::clamp(lastRow, 0, std::max(n - 1, 0));
+    }
+    SG->setCurrentCell(row, 0);
 }
 
 platform::SqlParams Tf_objects::IndicatorParams() const {
     return {{QStringLiteral("prm_id"), CurrentSpId},
             {QStringLiteral("prm_idname"), e_name->text()},
-            {QStringLiteral("prm_allow_percent"), PercentValue(e_percent->text())},
+            {QStringLiteral("prm_allow_percent"),
+             WholePercent(QStringLiteral("Допустимое отклонение, %"), e_percent->text())},
             {QStringLiteral("prm_comp_name"), CompName},
             {QStringLiteral("prm_show_default"), cb_show_default->isChecked() ? 1 : 0}};
 }

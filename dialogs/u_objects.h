@@ -29,6 +29,10 @@ extern int CurrentSpId;       // id of the indicator being created or edited
 extern TArrSostav ArrSostav;  // the composition as shown: element i is grid row i + 1
 extern int SostavIndex;       // element opened in the sign editor
 
+// An allowed percent typed as text, as an integer; throws platform::Error
+// naming the field by `title` when the text is not a whole number.
+int WholePercent(const QString& title, const QString& text);
+
 // Indicator editor: name, allowed percent, shown at start, composition.
 class Tf_objects : public platform::ModalForm {
     Q_OBJECT

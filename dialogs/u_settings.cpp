@@ -163,10 +163,17 @@ void Tf_settings::CreateIndicatorBox() {
     zvkDBGrid1->setObjectName(QStringLiteral("zvkDBGrid1"));
     TzvkColumn show(QStringLiteral("SHOW_DEFAULT"), QStringLiteral("Отображать"), 69);
     show.SetBoolSwitch(true);
+    const QString percentTitle = QStringLiteral("Откл, %");
+    if (DM != nullptr) {
+        // A percent typed into the grid is a whole number before it is written.
+        DM->q_sp.SetFieldCheck(QStringLiteral("allow_percent"), [percentTitle](const QVariant& v) {
+            return QVariant(WholePercent(percentTitle, v.toString()));
+        });
+    }
     zvkDBGrid1->SetDataSet(
         DM != nullptr ? &DM->q_sp : nullptr,
         {TzvkColumn(QStringLiteral("idname"), QStringLiteral("Наименование"), 202),
-         TzvkColumn(QStringLiteral("ALLOW_PERCENT"), QStringLiteral("Откл, %"), 54), show});
+         TzvkColumn(QStringLiteral("ALLOW_PERCENT"), percentTitle, 54), show});
     btn_add_sp =
         FlatButton(g, QStringLiteral("btn_add_sp"), QString(), QStyle::SP_FileDialogNewFolder);
     btn_add_sp->setToolTip(QStringLiteral("Добавить объект"));
@@ -180,7 +187,7 @@ void Tf_settings::CreateIndicatorBox() {
     int width = zvkDBGrid1->verticalHeader()->width() + 2 * zvkDBGrid1->frameWidth() +
                 zvkDBGrid1->verticalScrollBar()->sizeHint().width();
     for (int c = 0; c < zvkDBGrid1->ColumnCount(); ++c) {
-        width += zvkDBGrid1->Column(c).Width;
+        width += zvkDBGrid1->columnWidth(c);
     }
     zvkDBGrid1->setMinimumWidth(width);
 

@@ -10,6 +10,7 @@
 #include "platform/dataset.h"
 #include "platform/dataset_model.h"
 #include "platform/messages.h"
+#include "platform/modal_form.h"
 
 TzvkColumn::TzvkColumn(QString field, QString title, int width)
     : Field(std::move(field)), Title(std::move(title)), Width(width) {}
@@ -35,8 +36,15 @@ class TzvkGridDelegate : public QStyledItemDelegate {
         model->setData(index, text.isEmpty() ? QVariant() : QVariant(text), Qt::EditRole);
     }
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+    void paint(QPainter* painter, const QStyleOptionViewItem& given,
                const QModelIndex& index) const override {
+        QStyleOptionViewItem option(given);
+        if ((option.state & QStyle::State_Selected) && !grid_->ShowsSelection()) {
+            // The view has laid the highlight under the cell already.
+            option.state &= ~QStyle::State_Selected;
+            painter->fillRect(option.rect,
+                              option.palette.brush(ColorGroup(option.state), QPalette::Base));
+        }
         if (!grid_->Column(index.column()).BoolSwitch()) {
             QStyledItemDelegate::paint(painter, option, index);
             return;
@@ -120,10 +128,36 @@ void TzvkDBGrid::BuildModel() {
     }
     setModel(model_);
     delete old;
-    for (int i = 0; i < ColumnCount(); ++i) {
-        setColumnWidth(i, Column(i).Width);
-    }
+    FitColumns();
     SyncCurrentRow();
+}
+
+void TzvkDBGrid::FitColumns() {
+    for (int i = 0; i < ColumnCount(); ++i) {
+        platform::SetColumnWidthForTitle(this, i, Column(i).Width);
+    }
+}
+
+bool TzvkDBGrid::ShowsSelection() const {
+    const QWidget* editor = delegate_->Editor();
+    return hasFocus() || (editor != nullptr && editor->hasFocus());
+}
+
+void TzvkDBGrid::focusInEvent(QFocusEvent* event) {
+    QTableView::focusInEvent(event);
+    viewport()->update();
+}
+
+void TzvkDBGrid::focusOutEvent(QFocusEvent* event) {
+    QTableView::focusOutEvent(event);
+    viewport()->update();
+}
+
+void TzvkDBGrid::changeEvent(QEvent* event) {
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange && model_ != nullptr) {
+        FitColumns();
+    }
 }
 
 void TzvkDBGrid::SetOptions(TzvkGridOptions options) {

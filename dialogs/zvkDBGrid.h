@@ -17,7 +17,7 @@ class TzvkColumn {
 
     QString Field;
     QString Title;
-    int Width = 64;
+    int Width = 64;  // at least: a title that needs more widens the column
     bool ReadOnly = false;
 
     // No in-place text editor opens in the column.
@@ -88,17 +88,26 @@ class TzvkDBGrid : public QTableView {
     // stays in edit. Throws what the data set throws.
     void Toggle(const QModelIndex& index);
 
+    // The selected cell is highlighted only while the grid (or its in-place
+    // editor) has the focus.
+    bool ShowsSelection() const;
+
     // The check box of a cell: the cell shrunk by (cell side - size) / 2 on
     // each side.
     static QRect CheckBoxRect(const QRect& cell, int size);
 
   protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
   private:
     void BuildModel();
+    // Each column its width, or wider where its title needs more.
+    void FitColumns();
     void UpdateIndicator();
     bool CanOpenEditor(const QModelIndex& index) const;
     bool IsToggleClick(const QMouseEvent* event, const QModelIndex& index) const;

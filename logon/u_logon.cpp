@@ -11,7 +11,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "common/Kor_func.h"
 #include "common/connection_settings.h"
 #include "platform/errors.h"
 #include "platform/file_edit.h"
@@ -25,6 +24,13 @@ bool VemtaOk = false;
 bool KorvaneOk = false;
 bool ShowSuccess = false;
 Tf_vemta_logon* f_vemta_logon = nullptr;
+
+const QString Tf_vemta_logon::kStoreUnavailableMessage = QStringLiteral(
+    "Не удалось сохранить пароль: хранилище паролей системы недоступно. "
+    "Настройки не сохранены\r\r"
+    "Запустите хранилище паролей (связку ключей) или войдите в графический сеанс рабочего "
+    "стола и нажмите \"Применить\" снова. Если пароль хранить не нужно, снимите флажок "
+    "\"Подключаться автоматически\": монитор запросит пароль при запуске");
 
 const QString Tf_vemta_logon::kDbFileFilter =
     QStringLiteral("БД Корване (*.db *.sqlite *.sqlite3);;Все файлы (*)");
@@ -50,6 +56,12 @@ QLineEdit* Edit(QWidget* parent, const QString& name) {
     return edit;
 }
 
+// A field wide enough to read a server connect string or a file path whole.
+void WideField(QLineEdit* edit) {
+    const QString sample = QStringLiteral("postgresql://metering-server.example.org:5432/vemta");
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(sample) + 16);
+}
+
 }  // namespace
 
 Tf_vemta_logon::Tf_vemta_logon(QWidget* parent)
@@ -64,9 +76,9 @@ Tf_vemta_logon::~Tf_vemta_logon() = default;
 void Tf_vemta_logon::CreateComponents() {
     setObjectName(QStringLiteral("f_vemta_logon"));
     setWindowTitle(QStringLiteral("Настройка подключения к БД"));
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    // Resizable, so that long connect strings and paths can be read whole.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
     GroupBox1 = platform::BoldGroupBox(QStringLiteral("Подключение к БД Вемта-Центр"), this);
     cb_Autologon_vemta = new QCheckBox(QStringLiteral("Подключаться автоматически"), GroupBox1);
@@ -87,17 +99,20 @@ void Tf_vemta_logon::CreateComponents() {
         auto* label = new QLabel(labels[i], GroupBox1);
         label->setFont(platform::RegularFont());
         edits[i]->setFont(platform::RegularFont());
+        WideField(edits[i]);
         grid1->addWidget(label, i + 1, 0);
         grid1->addWidget(edits[i], i + 1, 1);
     }
     cb_Autologon_vemta->setFont(platform::RegularFont());
     grid1->addWidget(btn_test_vemta, 1, 2, 3, 1);
+    grid1->setColumnStretch(1, 1);
 
     GroupBox2 = platform::BoldGroupBox(QStringLiteral("Подключение к БД Корване"), this);
     e_db_path = new platform::FileNameEdit(GroupBox2);
     e_db_path->setObjectName(QStringLiteral("e_db_path"));
     e_db_path->setFont(platform::RegularFont());
     e_db_path->SetFilter(kDbFileFilter);
+    WideField(e_db_path->Edit());
     btn_test_korvane = FlatButton(GroupBox2, QStringLiteral("btn_test_korvane"), QString(),
                                   QStyle::SP_BrowserReload);
     btn_test_korvane->setToolTip(QStringLiteral("Проверить подключение"));
@@ -107,6 +122,7 @@ void Tf_vemta_logon::CreateComponents() {
     grid2->addWidget(pathLabel, 0, 0, 1, 2);
     grid2->addWidget(e_db_path, 1, 0);
     grid2->addWidget(btn_test_korvane, 1, 1);
+    grid2->setColumnStretch(0, 1);
 
     btn_ok = FlatButton(this, QStringLiteral("btn_ok"), QStringLiteral("Применить"),
                         QStyle::SP_DialogApplyButton);
@@ -124,6 +140,7 @@ void Tf_vemta_logon::CreateComponents() {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(GroupBox1);
     layout->addWidget(GroupBox2);
+    layout->addStretch(1);
     layout->addLayout(buttons);
 
     platform::ConnectHandler(btn_test_vemta, &QToolButton::clicked, this,
@@ -136,7 +153,9 @@ void Tf_vemta_logon::CreateComponents() {
     platform::ConnectHandler(SpeedButton1, &QToolButton::clicked, this,
                              &Tf_vemta_logon::SpeedButton1Click);
 
-    setFixedSize(qMax(317, sizeHint().width()), qMax(265, sizeHint().height()));
+    const QSize size(qMax(317, sizeHint().width()), qMax(265, sizeHint().height()));
+    setMinimumSize(size);
+    resize(size);
 }
 
 void Tf_vemta_logon::FormCreate() {
@@ -165,29 +184,27 @@ void Tf_vemta_logon::LoadConnection() {
     }
     cb_Autologon_vemta->setChecked(reg.ReadBool(conn::kAutoConnectVemta));
     e_Username_vemta->setText(reg.ReadString(conn::kUsernameVemta));
-    if (reg.ValueExists(conn::kPasswordVemta)) {
-        e_Password_vemta->setText(HexDecode(reg.ReadString(conn::kPasswordVemta)));
-    } else {
-        e_Password_vemta->setText(conn::ReadStoredPassword());
-    }
+    e_Password_vemta->setText(conn::PeekMeteringPassword(reg, &storedPasswordLoaded_));
     e_Alias_vemta->setText(reg.ReadString(conn::kAliasVemta));
     e_db_path->setText(reg.ReadString(conn::kDbPathKorvane));
 }
 
 bool Tf_vemta_logon::SaveConnection() {
-    // The password goes first: when the credential store cannot take it,
-    // nothing else is written either.
-    QString error;
-    if (!conn::WriteMeteringPassword(e_Password_vemta->text(), &error)) {
-        platform::ShowMessage(
-            QStringLiteral("Не удалось сохранить пароль в хранилище учетных данных системы. "
-                           "Настройки не сохранены\r\r") +
-            error);
+    const bool autoLogon = cb_Autologon_vemta->isChecked();
+    const QString password = e_Password_vemta->text();
+    // Only an automatic logon reads the stored password. It goes first: when
+    // the credential store cannot take it, nothing else is written either.
+    if (autoLogon && !password.isEmpty() && !conn::WriteMeteringPassword(password, nullptr)) {
+        platform::ShowMessage(kStoreUnavailableMessage);
         return false;
+    }
+    if (!autoLogon && storedPasswordLoaded_) {
+        // A password kept for an automatic logon that is now off is stale.
+        conn::RemoveMeteringPassword();
     }
     platform::Registry reg;
     reg.OpenKey(conn::kKey, true);
-    reg.WriteBool(conn::kAutoConnectVemta, cb_Autologon_vemta->isChecked());
+    reg.WriteBool(conn::kAutoConnectVemta, autoLogon);
     reg.WriteString(conn::kUsernameVemta, e_Username_vemta->text());
     reg.WriteString(conn::kAliasVemta, e_Alias_vemta->text());
     reg.WriteString(conn::kDbPathKorvane, e_db_path->text());

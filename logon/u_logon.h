@@ -28,8 +28,9 @@ class Tf_vemta_logon : public QWidget {
 
     void FormCreate();
     void LoadConnection();
-    // Stores the settings; false (with its message shown) when the password
-    // could not be put into the credential store: nothing is saved then.
+    // Stores the settings. The password goes into the credential store only
+    // for an automatic logon; false (with its message shown) when the store
+    // cannot take it: nothing is saved then.
     bool SaveConnection();
     void TestVemtaConnection();
     void TestKorvaneConnection();
@@ -58,10 +59,14 @@ class Tf_vemta_logon : public QWidget {
 
     // File filter of the reference database's browse button.
     static const QString kDbFileFilter;
+    // Said when the password must be stored and the credential store cannot take it.
+    static const QString kStoreUnavailableMessage;
 
   private:
     void CreateComponents();
     void ClearFields();
+
+    bool storedPasswordLoaded_ = false;  // the credential store held a password at load
 };
 
 extern Tf_vemta_logon* f_vemta_logon;

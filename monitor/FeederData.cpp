@@ -7,6 +7,7 @@
 
 #include "common/hour_key.h"
 #include "platform/dataset.h"
+#include "platform/db_waits.h"
 #include "platform/errors.h"
 #include "platform/wall_clock.h"
 
@@ -98,14 +99,10 @@ QSqlQuery& FeederDataQuery::Prepared(int count) {
     if (found != queries_.end()) {
         return found->second;
     }
-    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
-    if (!db.isOpen()) {
-        throw platform::DatabaseError(QStringLiteral("Нет подключения к базе данных"));
-    }
-    QSqlQuery query(db);
+    QSqlQuery query(platform::OpenConnection(connectionName_));
     query.setForwardOnly(true);
     if (!query.prepare(SumsSql(count))) {
-        throw platform::DatabaseError(query.lastError().text());
+        throw platform::FailedStatement(connectionName_, query.lastError());
     }
     return queries_.emplace(count, std::move(query)).first->second;
 }
@@ -132,9 +129,9 @@ void FeederDataQuery::Load(const QDateTime& begDate, const QDateTime& endDate, i
     QSqlQuery& query = Prepared(count);
     Bind(query, begDate, endDate, nGrTy, feeders);
     if (!query.exec()) {
-        const QString text = query.lastError().text();
+        const QSqlError error = query.lastError();
         queries_.erase(count);
-        throw platform::DatabaseError(text);
+        throw platform::FailedStatement(connectionName_, error);
     }
     bool bad = false;
     // The day comes as text from SQLite and as a date from PostgreSQL; it is
@@ -157,7 +154,7 @@ void FeederDataQuery::Load(const QDateTime& begDate, const QDateTime& endDate, i
         }
     }
     if (query.lastError().isValid()) {
-        throw platform::DatabaseError(query.lastError().text());
+        throw platform::FailedStatement(connectionName_, query.lastError());
     }
     query.finish();
     if (bad) {
@@ -168,14 +165,14 @@ void FeederDataQuery::Load(const QDateTime& begDate, const QDateTime& endDate, i
 void FeederDataQuery::ReportBadValues(const QDateTime& begDate, const QDateTime& endDate, int nGrTy,
                                       const std::vector<FeederKey>& feeders,
                                       QStringList& problems) {
-    QSqlQuery query(QSqlDatabase::database(connectionName_, false));
+    QSqlQuery query(platform::OpenConnection(connectionName_));
     query.setForwardOnly(true);
     if (!query.prepare(BadValuesSql(static_cast<int>(feeders.size())))) {
-        throw platform::DatabaseError(query.lastError().text());
+        throw platform::FailedStatement(connectionName_, query.lastError());
     }
     Bind(query, begDate, endDate, nGrTy, feeders);
     if (!query.exec()) {
-        throw platform::DatabaseError(query.lastError().text());
+        throw platform::FailedStatement(connectionName_, query.lastError());
     }
     while (query.next()) {
         const QVariant value = query.value(0);

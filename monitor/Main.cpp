@@ -334,6 +334,7 @@ void TMainForm::UpdateTemperatureWindow() {
 }
 
 void TMainForm::BuildWindows() {
+    const platform::WaitRound round = DM->BeginRefresh();
     CloseAllWindows();
     RequeryIndicators();
     ForEachShownIndicator([this](const monitor::IndicatorInfo& indicator) {
@@ -351,6 +352,7 @@ void TMainForm::BuildWindows() {
 }
 
 void TMainForm::RefreshAll() {
+    const platform::WaitRound round = DM->BeginRefresh();
     const Period period = CurrentPeriod();
     RefreshChildren([&period](monitor::IndicatorWindow* window) {
         if (auto* child = qobject_cast<TMDIChild*>(window)) {

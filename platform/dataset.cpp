@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <functional>
 
+#include "db_waits.h"
 #include "errors.h"
-#include "sessions.h"
 
 namespace platform {
 
@@ -79,6 +79,10 @@ void DataSet::SetUpdateTable(const QString& table, const QStringList& keyFields)
     keyFields_ = keyFields;
 }
 
+void DataSet::SetFieldCheck(const QString& field, FieldCheck check) {
+    checks_.insert(field.toLower(), std::move(check));
+}
+
 void DataSet::Edit() {
     if (editing_) {
         return;
@@ -127,6 +131,12 @@ QString KeyCondition(const QStringList& keys, const std::function<int(const QStr
 void DataSet::Post() {
     if (!editing_) {
         return;
+    }
+    for (int f = 0; f < FieldCount(); ++f) {
+        const auto check = checks_.constFind(fieldNames_[f].toLower());
+        if (changed_[static_cast<size_t>(f)] && check != checks_.constEnd()) {
+            rows_[recNo_][f] = (*check)(rows_[recNo_][f]);
+        }
     }
     SqlParams params;
     QStringList assignments;
@@ -178,7 +188,7 @@ void DataSet::Open() {
     Close();
     QSqlQuery query = PrepareSql(connectionName_, sql_, params_);
     if (!query.exec()) {
-        throw DatabaseError(DriverText(query.lastError()));
+        throw FailedStatement(connectionName_, query.lastError());
     }
     const QSqlRecord record = query.record();
     const int count = record.count();
@@ -194,9 +204,9 @@ void DataSet::Open() {
         rows_.push_back(std::move(row));
     }
     if (query.lastError().isValid()) {
-        const QString text = DriverText(query.lastError());
+        const DatabaseError error = FailedStatement(connectionName_, query.lastError());
         Close();
-        throw DatabaseError(text);
+        throw error;
     }
     active_ = true;
 }

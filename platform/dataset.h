@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <vector>
 
 #include "sql.h"
@@ -54,10 +55,15 @@ class DataSet {
 
     // Editing. The key fields identify a row of `table` in the database.
     void SetUpdateTable(const QString& table, const QStringList& keyFields);
+    // A check that a changed value of `field` passes before Post writes it:
+    // it gives the value to write or throws (Post then writes nothing and
+    // the row stays in edit).
+    using FieldCheck = std::function<QVariant(const QVariant& value)>;
+    void SetFieldCheck(const QString& field, FieldCheck check);
     bool CanModify() const { return active_ && !updateTable_.isEmpty(); }
     void Edit();  // current row; throws when it cannot be modified
     void SetField(const QString& name, const QVariant& value);  // puts the row into edit
-    void Post();  // throws DatabaseError; the row stays in edit then
+    void Post();  // throws (DatabaseError, a check's error); the row stays in edit then
     void Cancel();
     void CheckBrowseMode() {
         if (editing_)
@@ -77,6 +83,7 @@ class DataSet {
     std::vector<QVector<QVariant>> rows_;
     QString updateTable_;
     QStringList keyFields_;
+    QHash<QString, FieldCheck> checks_;  // by lower-case field name
     bool editing_ = false;
     QVector<QVariant> original_;
     std::vector<bool> changed_;

@@ -12,6 +12,16 @@ void DataSetModel::Reset() {
     endResetModel();
 }
 
+void DataSetModel::SetCurrentRow(int row) {
+    if (row == dataSet_.RecNo()) {
+        return;
+    }
+    dataSet_.MoveTo(row);
+    if (rowCount() > 0) {
+        emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
+    }
+}
+
 int DataSetModel::FieldIndexOf(int column) const {
     return dataSet_.FieldIndex(ColumnAt(column).field);
 }

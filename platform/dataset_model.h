@@ -27,6 +27,9 @@ class DataSetModel : public QAbstractTableModel {
     // Call after the data set was opened, closed or changed other than
     // through this model.
     void Reset();
+    // Makes `row` the data set's current row (posting a pending edit of
+    // another row, which may throw) and moves the row marker to it.
+    void SetCurrentRow(int row);
 
     DataSet& Data() const { return dataSet_; }
     const Column& ColumnAt(int column) const { return columns_[static_cast<size_t>(column)]; }

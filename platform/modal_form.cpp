@@ -4,9 +4,12 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QShowEvent>
+#include <QTableView>
 #include <QToolButton>
+#include <algorithm>
 
 #include "messages.h"
 
@@ -18,6 +21,11 @@ QGroupBox* BoldGroupBox(const QString& title, QWidget* parent) {
     bold.setBold(true);
     box->setFont(bold);
     return box;
+}
+
+void SetColumnWidthForTitle(QTableView* grid, int column, int width) {
+    grid->setColumnWidth(column,
+                         std::max(width, grid->horizontalHeader()->sectionSizeHint(column)));
 }
 
 QFont RegularFont() {

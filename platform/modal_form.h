@@ -5,6 +5,7 @@
 
 class QGroupBox;
 class QHBoxLayout;
+class QTableView;
 class QToolButton;
 
 namespace platform {
@@ -15,6 +16,10 @@ QFont RegularFont();
 
 // A group box with a bold caption, the frame of a dialog's part.
 QGroupBox* BoldGroupBox(const QString& title, QWidget* parent);
+
+// Gives a grid column `width` pixels, or more when its title needs more at
+// the grid's font, so that the title is never cut.
+void SetColumnWidthForTitle(QTableView* grid, int column, int width);
 
 // Base of the dialogs: shown modally, with flat buttons that take no focus;
 // Enter and Escape do not end it. Without a close box the dialog is left only

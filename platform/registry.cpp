@@ -32,6 +32,24 @@ QStringList KeySegments(const QString& path) {
     throw RegistryError(QStringLiteral("Failed to get data for '%1'").arg(name));
 }
 
+// Failures of the settings file itself say which file and what went wrong.
+[[noreturn]] void RaiseUnreadable(const QString& location, QSettings::Status status) {
+    throw RegistryError(
+        status == QSettings::FormatError
+            ? QStringLiteral("Не удалось прочитать файл настроек %1: его содержимое повреждено. "
+                             "Исправьте или удалите этот файл")
+                  .arg(QDir::toNativeSeparators(location))
+            : QStringLiteral("Не удалось прочитать файл настроек %1: нет доступа к файлу")
+                  .arg(QDir::toNativeSeparators(location)));
+}
+
+[[noreturn]] void RaiseUnwritable(const QString& location) {
+    throw RegistryError(
+        QStringLiteral("Не удалось записать файл настроек %1: нет доступа на запись к файлу "
+                       "или к его папке")
+            .arg(QDir::toNativeSeparators(location)));
+}
+
 bool IsIntegerVariant(const QVariant& v) {
     switch (v.typeId()) {
         case QMetaType::Int:
@@ -114,10 +132,16 @@ bool Registry::OpenKey(const QString& path, bool canCreate) {
         QDir().mkpath(QFileInfo(location).absolutePath());
         QFile file(location);
         if (!file.open(QIODevice::WriteOnly)) {
-            throw RegistryError(QStringLiteral("Failed to create key %1").arg(path));
+            RaiseUnwritable(location);
         }
     }
-    settings_ = std::make_unique<QSettings>(location, QSettings::IniFormat);
+    auto settings = std::make_unique<QSettings>(location, QSettings::IniFormat);
+    // A file that cannot be read is reported as such, before anything is
+    // written over it.
+    if (settings->status() != QSettings::NoError) {
+        RaiseUnreadable(location, settings->status());
+    }
+    settings_ = std::move(settings);
     return true;
 }
 
@@ -190,10 +214,15 @@ QString Registry::ReadString(const QString& name) const {
 #endif
 }
 
-void Registry::Flush(const QString& name) {
+void Registry::Flush() {
     settings_->sync();
-    if (settings_->status() != QSettings::NoError) {
-        throw RegistryError(QStringLiteral("Failed to set data for '%1'").arg(name));
+    switch (settings_->status()) {
+        case QSettings::NoError:
+            return;
+        case QSettings::FormatError:
+            RaiseUnreadable(settings_->fileName(), QSettings::FormatError);
+        case QSettings::AccessError:
+            RaiseUnwritable(settings_->fileName());
     }
 }
 
@@ -206,7 +235,7 @@ void Registry::WriteInteger(const QString& name, int value) {
         throw RegistryError(QStringLiteral("Failed to set data for '%1'").arg(name));
     }
     settings_->setValue(name, value);
-    Flush(name);
+    Flush();
 }
 
 void Registry::WriteString(const QString& name, const QString& value) {
@@ -214,7 +243,7 @@ void Registry::WriteString(const QString& name, const QString& value) {
         throw RegistryError(QStringLiteral("Failed to set data for '%1'").arg(name));
     }
     settings_->setValue(name, value);
-    Flush(name);
+    Flush();
 }
 
 }  // namespace platform

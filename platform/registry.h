@@ -49,7 +49,7 @@ class Registry {
 
   private:
     QString KeyLocation(const QString& path) const;
-    void Flush(const QString& name);
+    void Flush();  // throws RegistryError naming the file
 
     Root root_;
     std::unique_ptr<QSettings> settings_;

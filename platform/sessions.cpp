@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include "connect_string.h"
+#include "db_waits.h"
 #include "errors.h"
 
 namespace platform {
@@ -27,17 +28,30 @@ void UnicodeUpper(sqlite3_context* context, int argc, sqlite3_value** argv) {
                         SQLITE_TRANSIENT);
 }
 
-void RegisterUnicodeUpper(const QSqlDatabase& db) {
+sqlite3* SqliteHandle(const QSqlDatabase& db) {
     const QVariant handle = db.driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) {
-        return;
+        return nullptr;
     }
-    sqlite3* h = *static_cast<sqlite3* const*>(handle.data());
+    return *static_cast<sqlite3* const*>(handle.data());
+}
+
+// What every opening of an SQLite file needs: upper() for all of Unicode and
+// waits for a locked file that a round of work can bound.
+void PrepareSqliteHandle(const QSqlDatabase& db) {
+    sqlite3* h = SqliteHandle(db);
     if (h != nullptr) {
         sqlite3_create_function_v2(h, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                    &UnicodeUpper, nullptr, nullptr, nullptr);
+        sqlite3_busy_handler(h, &SqliteBusyWait, nullptr);
     }
 }
+
+// Connect options of a PostgreSQL session: give up connecting after 5 s,
+// probe an idle connection and notice a peer that stopped answering.
+const QString kPostgresOptions = QStringLiteral(
+    "connect_timeout=5;keepalives=1;keepalives_idle=30;keepalives_interval=10;"
+    "keepalives_count=3;tcp_user_timeout=5000");
 
 }  // namespace
 
@@ -71,7 +85,7 @@ QSqlDatabase OpenSqliteFile(const QString& connectionName, const QString& path) 
     QUrl uri = QUrl::fromLocalFile(info.absoluteFilePath());
     uri.setQuery(QStringLiteral("mode=rw"));
     db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
     if (!db.open()) {
         const QString text = DriverText(db.lastError());
         db = QSqlDatabase();
@@ -86,7 +100,7 @@ QSqlDatabase OpenSqliteFile(const QString& connectionName, const QString& path) 
         DropConnection(connectionName);
         throw DatabaseError(text);
     }
-    RegisterUnicodeUpper(db);
+    PrepareSqliteHandle(db);
     return db;
 }
 
@@ -141,12 +155,16 @@ void MeteringSession::LogOn() {
             db.setDatabaseName(target.database);
             db.setUserName(LogonUsername);
             db.setPassword(LogonPassword);
-            db.setConnectOptions(QStringLiteral("connect_timeout=10"));
-            if (!db.open()) {
-                const QString text = DriverText(db.lastError());
+            db.setConnectOptions(kPostgresOptions);
+            try {
+                if (!db.open()) {
+                    throw DatabaseError(DriverText(db.lastError()));
+                }
+                ApplySessionSettings(db);
+            } catch (const DatabaseError&) {
                 db = QSqlDatabase();
                 LogOff();
-                throw DatabaseError(text);
+                throw;
             }
             return;
         }
@@ -163,6 +181,63 @@ void MeteringSession::LogOn() {
             }
             return;
         }
+    }
+}
+
+void MeteringSession::ApplySessionSettings(QSqlDatabase& db) {
+    if (db.driverName() != QLatin1String("QPSQL") || StatementTimeoutMs <= 0) {
+        return;
+    }
+    QSqlQuery set(db);
+    if (!set.exec(QStringLiteral("SET statement_timeout = %1").arg(StatementTimeoutMs))) {
+        throw DatabaseError(DriverText(set.lastError()));
+    }
+}
+
+bool MeteringSession::Alive() {
+    if (!Connected()) {
+        return false;
+    }
+    QSqlDatabase db = Database();
+    QString probe;
+    if (db.driverName() == QLatin1String("QPSQL")) {
+        probe = QStringLiteral("select 1");
+    } else if (db.driverName() == QLatin1String("QOCI")) {
+        probe = QStringLiteral("select 1 from dual");
+    } else {
+        return true;  // a file does not go away with a server
+    }
+    QSqlQuery query(db);
+    if (query.exec(probe)) {
+        return true;
+    }
+    const QSqlError error = query.lastError();
+    if (GaveUpWaiting(ConnectionName(), error)) {
+        // Busy, not gone: the rest of the round goes without it.
+        FailedStatement(ConnectionName(), error);
+        return true;
+    }
+    return false;
+}
+
+void MeteringSession::Reopen() {
+    if (!QSqlDatabase::contains(ConnectionName())) {
+        throw DatabaseError(QStringLiteral("Нет подключения к базе данных"));
+    }
+    QSqlDatabase db = Database();
+    if (db.driverName() == QLatin1String("QSQLITE")) {
+        LogOn();  // the file is opened afresh with everything it needs
+        return;
+    }
+    db.close();
+    if (!db.open()) {
+        throw DatabaseError(DriverText(db.lastError()));
+    }
+    try {
+        ApplySessionSettings(db);
+    } catch (const DatabaseError&) {
+        db.close();  // never a session without its limits
+        throw;
     }
 }
 

@@ -31,7 +31,9 @@ class NamedConnection {
     QString connectionName_;
 };
 
-// Session of the metering database, reached through its connect string.
+// Session of the metering database, reached through its connect string. A
+// server is reached with a connect timeout and TCP keep-alives, so that a
+// server or a network that went away is noticed.
 class MeteringSession : public NamedConnection {
   public:
     explicit MeteringSession(QString connectionName);
@@ -40,10 +42,24 @@ class MeteringSession : public NamedConnection {
     QString LogonUsername;
     QString LogonPassword;
     QString LogonDatabase;
+    // Longest time a statement may run or wait for a lock on a PostgreSQL
+    // server; 0 sets no limit. Takes effect at the next logon.
+    int StatementTimeoutMs = 0;
 
     void LogOn();  // throws DatabaseError with the driver's text
     void LogOff();
     void SetConnected(bool connected);  // false: log off
+
+    // Whether the session still reaches its database: it is open and, on a
+    // server, a trivial statement answers. A server that is there but does
+    // not answer in time counts as reached (logging on again would not help).
+    bool Alive();
+    // Opens the session again with the user, password and database of its
+    // last logon; throws DatabaseError.
+    void Reopen();
+
+  private:
+    void ApplySessionSettings(QSqlDatabase& db);
 };
 
 // Connection of the reference database: an SQLite file that must already

@@ -4,8 +4,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "db_waits.h"
 #include "errors.h"
-#include "sessions.h"
 
 namespace platform {
 
@@ -27,14 +27,10 @@ bool MentionsParam(const QString& sql, const QString& name) {
 }  // namespace
 
 QSqlQuery PrepareSql(const QString& connectionName, const QString& sql, const SqlParams& params) {
-    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-    if (!db.isOpen()) {
-        throw DatabaseError(QStringLiteral("Нет подключения к базе данных"));
-    }
-    QSqlQuery query(db);
+    QSqlQuery query(OpenConnection(connectionName));
     query.setForwardOnly(true);
     if (!query.prepare(sql)) {
-        throw DatabaseError(DriverText(query.lastError()));
+        throw FailedStatement(connectionName, query.lastError());
     }
     for (const auto& [name, value] : params) {
         if (!MentionsParam(sql, name)) {
@@ -54,19 +50,15 @@ int ExecSql(const QString& connectionName, const QString& sql, const SqlParams& 
     if (params.empty()) {
         // Without parameters the text runs as it is (statements such as
         // CREATE DATABASE cannot be prepared).
-        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-        if (!db.isOpen()) {
-            throw DatabaseError(QStringLiteral("Нет подключения к базе данных"));
-        }
-        QSqlQuery query(db);
+        QSqlQuery query(OpenConnection(connectionName));
         if (!query.exec(sql)) {
-            throw DatabaseError(DriverText(query.lastError()));
+            throw FailedStatement(connectionName, query.lastError());
         }
         return query.numRowsAffected();
     }
     QSqlQuery query = PrepareSql(connectionName, sql, params);
     if (!query.exec()) {
-        throw DatabaseError(DriverText(query.lastError()));
+        throw FailedStatement(connectionName, query.lastError());
     }
     return query.numRowsAffected();
 }

@@ -14,6 +14,7 @@
 #include "platform/logon_dialog.h"
 #include "platform/registry.h"
 #include "platform/sessions.h"
+#include "platform/sql.h"
 #include "test_support.h"
 
 using namespace testing_support;
@@ -38,11 +39,7 @@ class ConnectDatabasesTest : public ::testing::Test {
 
     // Connection settings as the tool leaves them.
     void Settings(bool autoConnect, const QString& user, const QString& alias) {
-        Registry reg;
-        reg.OpenKey(conn::kKey, true);
-        reg.WriteBool(conn::kAutoConnectVemta, autoConnect);
-        reg.WriteString(conn::kUsernameVemta, user);
-        reg.WriteString(conn::kAliasVemta, alias);
+        WriteConnectionSettings(autoConnect, user, alias);
     }
     void StorePassword(const QString& password) {
         QString error;
@@ -109,6 +106,31 @@ TEST_F(ConnectDatabasesTest, WrongStoredPasswordFailsButOpensTheReference) {
     EXPECT_TRUE(reference.Connected());
 }
 
+// With automatic logon, a session the server lost is logged on again from
+// the stored settings and password, as at the start.
+TEST_F(ConnectDatabasesTest, LostSessionIsLoggedOnAgainWithTheStoredPassword) {
+    REQUIRE_PG();
+    REQUIRE_KEYRING();
+    const QString ref = MakeReferenceFile(box);
+    Settings(true, Pg().user, MakePgMetering());
+    StorePassword(Pg().password);
+    ASSERT_TRUE(Connect(ref));
+    EXPECT_TRUE(EnsureMeteringSession(session));  // alive: nothing to do
+
+    ASSERT_TRUE(EndServerProcessOf(session.ConnectionName()));
+    EXPECT_TRUE(EnsureMeteringSession(session));
+    EXPECT_NO_THROW(platform::ExecSql(session.ConnectionName(),
+                                      QStringLiteral("select count(*) from buf_v_int")));
+    EXPECT_TRUE(session.LogonPassword.isEmpty());
+
+    // A password that no longer fits: not brought back, and nothing shown.
+    StorePassword(QStringLiteral("not the password"));
+    ASSERT_TRUE(EndServerProcessOf(session.ConnectionName()));
+    EXPECT_FALSE(EnsureMeteringSession(session));
+    EXPECT_FALSE(session.Connected());
+    EXPECT_TRUE(messages.messages().empty());
+}
+
 TEST_F(ConnectDatabasesTest, LegacyHexPasswordMovesIntoTheCredentialStore) {
     REQUIRE_PG();
     REQUIRE_KEYRING();
@@ -129,6 +151,50 @@ TEST_F(ConnectDatabasesTest, LegacyHexPasswordMovesIntoTheCredentialStore) {
         platform::CredentialStore(conn::kCredentialService).Read(conn::kCredentialKey);
     EXPECT_EQ(stored.status, platform::CredentialStore::Status::Ok);
     EXPECT_EQ(stored.secret, Pg().password);
+}
+
+// A legacy value in the connection key against what the credential store
+// holds: only a value that decodes to a password is taken over, and never
+// over a password that the store holds already.
+TEST_F(ConnectDatabasesTest, LegacyPasswordNeverWipesOrReplacesTheStoredOne) {
+    REQUIRE_KEYRING();
+    const platform::CredentialStore store(conn::kCredentialService);
+    const QString stored = QStringLiteral("сохраненный-1");
+    struct Case {
+        bool inStore;      // the store holds `stored` beforehand
+        QString legacy;    // Password_vemta of the key
+        QString password;  // what the logon uses
+        bool legacyKept;   // the value stays in the key
+    };
+    const Case cases[] = {
+        {true, QString(), stored, false},
+        {true, QStringLiteral("zz"), stored, false},
+        {true, QStringLiteral("616263"), stored, false},  // an older "abc"
+        {false, QStringLiteral("616263"), QStringLiteral("abc"), false},
+        {false, QString(), QString(), true},
+        {false, QStringLiteral("zz"), QString(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(
+            QStringLiteral("store %1, legacy '%2'").arg(c.inStore).arg(c.legacy).toStdString());
+        store.Remove(conn::kCredentialKey);
+        if (c.inStore) {
+            StorePassword(stored);
+        }
+        Registry reg;
+        reg.OpenKey(conn::kKey, true);
+        reg.WriteString(conn::kPasswordVemta, c.legacy);
+        EXPECT_EQ(conn::ReadMeteringPassword(reg), c.password);
+        EXPECT_EQ(reg.ValueExists(conn::kPasswordVemta), c.legacyKept);
+        const auto after = store.Read(conn::kCredentialKey);
+        if (c.password.isEmpty()) {
+            EXPECT_EQ(after.status, platform::CredentialStore::Status::NotFound);
+        } else {
+            EXPECT_EQ(after.status, platform::CredentialStore::Status::Ok);
+            EXPECT_EQ(after.secret, c.password);
+        }
+        reg.DeleteValue(conn::kPasswordVemta);
+    }
 }
 
 TEST_F(ConnectDatabasesTest, CancelledLogonDialogStillOpensTheReference) {

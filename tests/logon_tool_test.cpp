@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QTest>
 #include <QToolButton>
 
 #include "common/Kor_func.h"
@@ -94,6 +95,45 @@ TEST_F(LogonTool, FirstStartOnAnEmptyProfile) {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Настройка подключения к БД"));
     EXPECT_TRUE(form->e_db_path->Filter().contains(QStringLiteral("*.db")));
     EXPECT_TRUE(messages.messages().empty());
+}
+
+TEST_F(LogonTool, DamagedLegacyPasswordDoesNotHideTheStoredOne) {
+    REQUIRE_KEYRING();
+    QString error;
+    ASSERT_TRUE(conn::WriteMeteringPassword(QStringLiteral("сохраненный"), &error))
+        << error.toStdString();
+    for (const QString& legacy : {QString(), QStringLiteral("zz"), QStringLiteral("616263")}) {
+        {
+            Registry reg;
+            reg.OpenKey(conn::kKey, true);
+            reg.WriteString(conn::kPasswordVemta, legacy);
+        }
+        Open();
+        EXPECT_EQ(form->e_Password_vemta->text(), QStringLiteral("сохраненный"))
+            << legacy.toStdString();
+        EXPECT_EQ(conn::ReadStoredPassword(), QStringLiteral("сохраненный"));  // nothing moved
+        EXPECT_TRUE(Values().contains(conn::kPasswordVemta));
+        delete form;
+        form = nullptr;
+    }
+}
+
+TEST_F(LogonTool, FieldsHoldAConnectStringOrAPathAndGrowWithTheWindow) {
+    Open();
+    const QString longest[] = {QStringLiteral("postgresql://metering.example.org:5432/vemta"),
+                               QStringLiteral("/home/dispatcher/Квадрол/reference.sqlite3")};
+    QLineEdit* edits[] = {form->e_Username_vemta, form->e_Password_vemta, form->e_Alias_vemta,
+                          form->e_db_path->Edit()};
+    for (QLineEdit* edit : edits) {
+        for (const QString& text : longest) {
+            EXPECT_GT(edit->width(), edit->fontMetrics().horizontalAdvance(text))
+                << edit->objectName().toStdString() << " " << text.toStdString();
+        }
+    }
+    const int before = form->e_Alias_vemta->width();
+    form->resize(form->width() + 200, form->height());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->e_Alias_vemta->width() >= before + 150; }));
+    EXPECT_GE(form->e_db_path->Edit()->width(), before + 150);
 }
 
 TEST_F(LogonTool, UnreadableSettingShowsTheRegistryErrorAndAnEmptyForm) {
@@ -233,13 +273,36 @@ TEST_F(LogonTool, ApplyWithoutAutomaticLogonSkipsTheMeteringTest) {
     EXPECT_FALSE(reg.ReadBool(conn::kAutoConnectVemta));
     EXPECT_EQ(reg.ReadString(conn::kUsernameVemta), QStringLiteral("dispatcher"));
     EXPECT_EQ(reg.ReadString(conn::kDbPathKorvane), ref);
-    EXPECT_EQ(conn::ReadStoredPassword(), QStringLiteral("пароль"));
+    // No monitor reads a password without automatic logon: none is stored.
+    EXPECT_EQ(conn::ReadStoredPassword(), QString());
     // The password is nowhere in the settings file.
     QFile file(box.path(QStringLiteral("config/Korvane/Vemta_acs.conf")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray content = file.readAll();
     EXPECT_FALSE(content.contains(QStringLiteral("пароль").toUtf8()));
     EXPECT_FALSE(content.contains("Password"));
+}
+
+TEST_F(LogonTool, SwitchingAutomaticLogonOffRemovesTheStoredPassword) {
+    REQUIRE_KEYRING();
+    const QString ref = MakeReferenceFile(box);
+    QString error;
+    ASSERT_TRUE(conn::WriteMeteringPassword(QStringLiteral("старый"), &error))
+        << error.toStdString();
+    {
+        Registry reg;
+        reg.OpenKey(conn::kKey, true);
+        reg.WriteBool(conn::kAutoConnectVemta, true);
+    }
+    Open();
+    EXPECT_EQ(form->e_Password_vemta->text(), QStringLiteral("старый"));
+    form->cb_Autologon_vemta->setChecked(false);
+    form->e_db_path->setText(ref);
+    form->btn_ok->click();
+    EXPECT_TRUE(messages.messages().empty()) << messages.texts().join(" | ").toStdString();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(platform::CredentialStore(conn::kCredentialService).Read(conn::kCredentialKey).status,
+              platform::CredentialStore::Status::NotFound);
 }
 
 TEST_F(LogonTool, ApplyWithAnEmptyPasswordSavesNothing) {
@@ -308,35 +371,86 @@ TEST_F(LogonTool, SettingsSavedByTheToolLetTheMonitorConnect) {
 }
 
 // Without a reachable credential store (checked in a child process that has
-// no session bus): the tool saves nothing and says why; the monitor's logon
-// fails as with a wrong password.
-TEST(WithoutCredentialStore, NothingIsHalfSavedAndTheLogonFails) {
+// no session bus): settings that need no stored password are saved; when the
+// password must be stored, nothing is half saved, the tool says in Russian
+// what to do, and the monitor's logon fails as with a wrong password.
+TEST(WithoutCredentialStore, SavesWhatNeedsNoStoreAndSaysWhatToDoOtherwise) {
     if (RanInChildWithoutCredentialStore(QStringLiteral("WithoutCredentialStore.*"))) {
         return;
     }
     Sandbox box;
-    MessageCapture messages;
     const QString ref = MakeReferenceFile(box);
-    Tf_vemta_logon form;
-    form.FormCreate();
-    form.show();
-    form.cb_Autologon_vemta->setChecked(false);
-    form.e_Username_vemta->setText(QStringLiteral("u"));
-    form.e_Password_vemta->setText(QStringLiteral("secret-1"));
-    form.e_Alias_vemta->setText(QStringLiteral("sqlite:x"));
-    form.e_db_path->setText(ref);
-    form.btn_ok->click();
-    ASSERT_EQ(messages.texts().size(), 1);
-    EXPECT_TRUE(messages.texts()[0].startsWith(
-        QStringLiteral("Не удалось сохранить пароль в хранилище учетных данных системы")));
-    EXPECT_FALSE(messages.texts()[0].contains(QStringLiteral("secret-1")));
-    EXPECT_TRUE(form.isVisible());
-    Registry reg;
-    reg.OpenKey(conn::kKey, false);
-    EXPECT_EQ(reg.ValueNames(), QStringList{conn::kAutoConnectVemta});
+    const QString metering = MakeSqliteMetering(box);
+    auto values = [] {
+        Registry reg;
+        reg.OpenKey(conn::kKey, false);
+        QStringList names = reg.ValueNames();
+        names.sort();
+        return names;
+    };
+    auto open = [&](Tf_vemta_logon& form, bool autoLogon, const QString& password) {
+        VemtaOk = KorvaneOk = false;
+        form.FormCreate();
+        form.show();
+        form.cb_Autologon_vemta->setChecked(autoLogon);
+        form.e_Username_vemta->setText(QStringLiteral("u"));
+        form.e_Password_vemta->setText(password);
+        form.e_Alias_vemta->setText(metering);
+        form.e_db_path->setText(ref);
+    };
+    const QStringList all{conn::kAliasVemta, conn::kAutoConnectVemta, conn::kDbPathKorvane,
+                          conn::kUsernameVemta};
+
+    // The password is needed: the store must take it.
+    {
+        MessageCapture messages;
+        Tf_vemta_logon form;
+        open(form, true, QStringLiteral("secret-1"));
+        form.btn_ok->click();
+        ASSERT_EQ(messages.texts().size(), 1);
+        const QString text = messages.texts()[0];
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Не удалось сохранить пароль")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("войдите в графический сеанс")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Подключаться автоматически")))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("transport"), Qt::CaseInsensitive))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("secret-1")));
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(values(), QStringList{conn::kAutoConnectVemta});
+    }
+    // Without automatic logon no monitor reads the password: saved.
+    {
+        MessageCapture messages;
+        Tf_vemta_logon form;
+        open(form, false, QStringLiteral("secret-1"));
+        form.btn_ok->click();
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join(" | ").toStdString();
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(values(), all);
+    }
+    // An empty password is not stored either (the tests succeeded before).
+    {
+        MessageCapture messages;
+        Tf_vemta_logon form;
+        open(form, true, QStringLiteral("x"));
+        form.btn_test_vemta->click();
+        form.btn_test_korvane->click();
+        form.e_Password_vemta->clear();
+        form.btn_ok->click();
+        EXPECT_EQ(messages.texts().size(), 2) << messages.texts().join(" | ").toStdString();
+        EXPECT_FALSE(form.isVisible());
+        Registry reg;
+        reg.OpenKey(conn::kKey, false);
+        EXPECT_TRUE(reg.ReadBool(conn::kAutoConnectVemta));
+    }
     EXPECT_EQ(conn::ReadStoredPassword(), QString());
 
     if (PgAvailable()) {
+        Registry reg;
+        reg.OpenKey(conn::kKey, false);
         reg.WriteString(conn::kUsernameVemta, Pg().user);
         reg.WriteString(conn::kAliasVemta, MakePgMetering());
         reg.CloseKey();

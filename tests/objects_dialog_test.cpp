@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -201,6 +203,76 @@ TEST_P(IndicatorEditor, AFeederInBothDirectionsIsRemovedByItsWholeKey) {
     EXPECT_TRUE(messages.messages().empty());
 }
 
+TEST_P(IndicatorEditor, CompositionColumnsAreAtLeastAsWideAsTheirTitles) {
+    if (Skipped())
+        GTEST_SKIP();
+    Indicator(1, QStringLiteral("Завод"));
+    Feeder(1, 2, 1, 1);
+    SelectIndicator(1);
+    const QFont saved = QApplication::font();
+    QFont large = saved;
+    large.setPointSizeF(saved.pointSizeF() * 1.6);
+    QApplication::setFont(large);
+    dialogs.reset();
+    dialogs = std::make_unique<EditorDialogs>();  // made at the screen font
+    WhenModal([&](QWidget*) {
+        QHeaderView* header = f_objects->SG->horizontalHeader();
+        const int widths[] = {250, 100, 30};
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_GE(f_objects->SG->columnWidth(c), header->sectionSizeHint(c)) << c;
+            EXPECT_GE(f_objects->SG->columnWidth(c), widths[c]) << c;
+        }
+        f_objects->btn_cancel->click();
+    });
+    f_objects->exec();
+    QApplication::setFont(saved);
+}
+
+// After a sign change, an add or a removal the grid stays on the feeder the
+// user was on (or, after a removal, on the row that took its place).
+TEST_P(IndicatorEditor, CompositionKeepsTheCurrentFeederAcrossChanges) {
+    if (Skipped())
+        GTEST_SKIP();
+    Indicator(1, QStringLiteral("Завод"));
+    for (int fid : {2, 3, 4}) {
+        Feeder(1, fid, 1, 1);
+    }
+    SelectIndicator(1);
+    auto current = [] { return f_objects->SG->item(f_objects->SG->currentRow(), 0)->text(); };
+    WhenModal([&](QWidget*) {
+        f_objects->SG->setCurrentCell(1, 0);  // Ф-3
+        WhenModal([](QWidget* modal) {
+            auto* editor = qobject_cast<Tf_prop_fider*>(modal);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->e_name->text().isEmpty(); }, 5000));
+            editor->rb_minus->setChecked(true);
+            editor->btn_ok->click();
+        });
+        f_objects->btn_edit->click();
+        EXPECT_EQ(f_objects->SG->item(1, 2)->text(), QStringLiteral("-"));
+        EXPECT_EQ(current(), QStringLiteral("Ф-3 Цех"));
+
+        f_objects->SG->setCurrentCell(2, 0);  // Ф-4
+        Pick({0}, false, false);              // Ф-1 goes in before it
+        f_objects->btn_add_sp->click();
+        ASSERT_EQ(f_objects->SG->rowCount(), 4);
+        EXPECT_EQ(current(), QStringLiteral("Ф-4 Склад"));
+
+        f_objects->SG->setCurrentCell(2, 0);  // Ф-3
+        f_objects->btn_remove_sp->click();
+        ASSERT_EQ(f_objects->SG->rowCount(), 3);
+        EXPECT_EQ(f_objects->SG->currentRow(), 2);
+        EXPECT_EQ(current(), QStringLiteral("Ф-4 Склад"));
+        f_objects->btn_remove_sp->click();  // the last row: the one before becomes current
+        EXPECT_EQ(current(), QStringLiteral("Ф-2 Котельная"));
+        f_objects->btn_cancel->click();
+    });
+    f_objects->exec();
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from vemta_sp_sostav")), 2);
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from vemta_sp_sostav where n_fid in (1, 2)")),
+              2);
+    EXPECT_TRUE(messages.messages().empty());
+}
+
 TEST_P(IndicatorEditor, DuplicateFeederShowsTheDatabaseErrorAndKeepsThePickerOpen) {
     if (Skipped())
         GTEST_SKIP();
@@ -265,6 +337,36 @@ TEST_P(IndicatorEditor, PickerFilterFollowsTypingAndAnEmptySelectionIsOk) {
     EXPECT_EQ(Count(QStringLiteral("select count(*) from vemta_sp_sostav")), 0);
 }
 
+TEST_P(IndicatorEditor, PickerRowMarkerFollowsTheClickedRow) {
+    if (Skipped())
+        GTEST_SKIP();
+    CurrentSpId = 1;
+    Indicator(1, QStringLiteral("Завод"));
+    WhenModal([&](QWidget* modal) {
+        auto* picker = qobject_cast<Tf_incl*>(modal);
+        auto marked = [&] {
+            QList<int> rows;
+            for (int row = 0; row < picker->model->rowCount(); ++row) {
+                if (!picker->model->headerData(row, Qt::Vertical, Qt::DisplayRole)
+                         .toString()
+                         .isEmpty()) {
+                    rows << row;
+                }
+            }
+            return rows;
+        };
+        EXPECT_EQ(marked(), QList<int>{0});
+        for (int row : {2, 1}) {
+            const QRect cell = picker->dbg_P->visualRect(picker->model->index(row, 0));
+            QTest::mouseClick(picker->dbg_P->viewport(), Qt::LeftButton, {}, cell.center());
+            EXPECT_EQ(marked(), QList<int>{row});
+            EXPECT_EQ(DM->q_fider.RecNo(), row);
+        }
+        picker->btn_cancel->click();
+    });
+    EXPECT_EQ(f_incl->exec(), QDialog::Rejected);
+}
+
 TEST_P(IndicatorEditor, SignEditorRoundTrip) {
     if (Skipped())
         GTEST_SKIP();
@@ -298,7 +400,10 @@ TEST_P(IndicatorEditor, EditingChecksThePercentAndRewritesTheComputerName) {
         GTEST_SKIP();
     Indicator(1, QStringLiteral("Завод"));
     Feeder(1, 1, 1, 1);
+    // A file made before allow_percent was checked may hold a fraction.
+    ExecSql(TDM::kReferenceConnection, QStringLiteral("PRAGMA ignore_check_constraints = ON"));
     ExecSql(TDM::kReferenceConnection, QStringLiteral("update vemta_sp set allow_percent = 2.5"));
+    ExecSql(TDM::kReferenceConnection, QStringLiteral("PRAGMA ignore_check_constraints = OFF"));
     SelectIndicator(1);
     WhenModal([&](QWidget*) {
         EXPECT_EQ(f_objects->e_percent->text(), QStringLiteral("2.5"));

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -221,11 +223,33 @@ TEST_F(SettingsDialog, CaptionsAndControls) {
     for (int c = 0; c < 3; ++c) {
         EXPECT_EQ(Grid()->Model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(),
                   titles[c]);
-        EXPECT_EQ(Grid()->columnWidth(c), widths[c]);
+        EXPECT_EQ(Grid()->columnWidth(c),
+                  std::max(widths[c], Grid()->horizontalHeader()->sectionSizeHint(c)));
         EXPECT_EQ(Grid()->Column(c).BoolSwitch(), c == kShow);
         EXPECT_EQ(Grid()->Column(c).DisableEditor(), c == kShow);
     }
     EXPECT_EQ(Grid()->Data(), &DM->q_sp);
+}
+
+// At a screen font larger than the one the widths were drawn for, the
+// columns grow so that their titles are shown whole.
+TEST_F(SettingsDialog, ColumnsAreAtLeastAsWideAsTheirTitles) {
+    const QFont saved = QApplication::font();
+    QFont large = saved;
+    large.setPointSizeF(saved.pointSizeF() * 1.6);
+    QApplication::setFont(large);
+    {
+        Tf_settings wide;
+        wide.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&wide));
+        QHeaderView* header = wide.zvkDBGrid1->horizontalHeader();
+        const int widths[] = {202, 54, 69};
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_GE(wide.zvkDBGrid1->columnWidth(c), header->sectionSizeHint(c)) << c;
+            EXPECT_GE(wide.zvkDBGrid1->columnWidth(c), widths[c]) << c;
+        }
+    }
+    QApplication::setFont(saved);
 }
 
 TEST_F(SettingsDialog, ShowListsTheWorkstationsIndicatorsAtTheCurrentOne) {
@@ -503,6 +527,48 @@ TEST_F(SettingsDialog, TextTypedInTheGridIsPostedByOk) {
                                    "and idname = 'Район-2'")),
               1);
     EXPECT_FALSE(Pending());
+}
+
+TEST_F(SettingsDialog, PercentThatIsNotAWholeNumberIsRefusedBeforeItIsWritten) {
+    auto percentInFile = [] {
+        return Count(
+            QStringLiteral("select count(*) from vemta_sp where id = 3 and "
+                           "allow_percent = 4 and typeof(allow_percent) = 'integer'"));
+    };
+    auto type = [&](const QString& text) {
+        DoubleClickCell(2, kPercent);
+        auto* editor = qobject_cast<QLineEdit*>(Grid()->InplaceEditor());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        editor->insert(text);
+    };
+    Show();
+    int shown = 0;
+    for (const QString& text : {QStringLiteral("abc"), QStringLiteral("2.5"), QString()}) {
+        type(text);
+        Click(dlg->btn_ok);
+        ASSERT_EQ(static_cast<int>(messages.messages().size()), ++shown) << text.toStdString();
+        EXPECT_EQ(messages.texts().last(),
+                  QStringLiteral("Откл, %: \"%1\" не является целым числом").arg(text));
+        EXPECT_TRUE(dlg->isVisible());
+        EXPECT_FALSE(SettingsChanged);
+        EXPECT_EQ(percentInFile(), 1);
+    }
+    // Leaving the row is refused too: the grid stays on it.
+    type(QStringLiteral("x1"));
+    ClickCell(0, kName);
+    ASSERT_EQ(static_cast<int>(messages.messages().size()), ++shown);
+    EXPECT_EQ(messages.messages().back().kind, platform::MessageKind::Error);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Grid()->currentIndex().row() == 2; }));
+    EXPECT_EQ(percentInFile(), 1);
+
+    type(QStringLiteral(" 7 "));
+    Click(dlg->btn_ok);
+    EXPECT_EQ(static_cast<int>(messages.messages().size()), shown);
+    EXPECT_TRUE(SettingsChanged);
+    EXPECT_EQ(Count(QStringLiteral("select count(*) from vemta_sp where id = 3 and "
+                                   "allow_percent = 7 and typeof(allow_percent) = 'integer'")),
+              1);
 }
 
 TEST_F(SettingsDialog, RemoveDeletesAtOnceWithCompositionAndPlan) {

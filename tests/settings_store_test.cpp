@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include "common/connection_settings.h"
 #include "common/u_config.h"
 #include "platform/errors.h"
@@ -130,6 +133,57 @@ TEST_F(SettingsStore, SaveWritesTheVariablesButNotTheUnstoredOnes) {
     EXPECT_FALSE(WithBypass);
     EXPECT_FALSE(StoredNames().contains(QStringLiteral("WithBypass")));
     EXPECT_FALSE(StoredNames().contains(QStringLiteral("DbPath")));
+}
+
+// The error of a settings operation that is expected to fail.
+template <class F>
+QString RegistryErrorOf(F&& operation) {
+    try {
+        operation();
+    } catch (const platform::RegistryError& e) {
+        return e.text();
+    }
+    ADD_FAILURE() << "no registry error";
+    return QString();
+}
+
+TEST_F(SettingsStore, SettingsFileThatCannotBeParsedIsNamedAndLeftAsItIs) {
+    const QString file = box.path(QStringLiteral("config/Korvane/vemta_Kvadrol.conf"));
+    QDir().mkpath(box.path(QStringLiteral("config/Korvane")));
+    const QByteArray damaged = "[General\nAutoRefresh=1\nнеразборчиво\n";
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(damaged);
+    }
+    const QString text = RegistryErrorOf([] { LoadSettings(); });
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Не удалось прочитать файл настроек")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(file))) << text.toStdString();
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), damaged);
+}
+
+TEST_F(SettingsStore, SettingsThatCannotBeWrittenAtExitAreNamed) {
+    LoadSettings();
+    Registry open;  // a key opened before its file became unwritable
+    open.OpenKey(kSettingsKey, false);
+    // The settings folder goes and a file takes its name: nothing can be
+    // written there, whoever runs the program.
+    ASSERT_TRUE(QDir(box.path(QStringLiteral("config/Korvane"))).removeRecursively());
+    QFile blocker(box.path(QStringLiteral("config/Korvane")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString file =
+        QDir::toNativeSeparators(box.path(QStringLiteral("config/Korvane/vemta_Kvadrol.conf")));
+    for (const QString& text : {RegistryErrorOf([] { SaveSettings(); }), RegistryErrorOf([&] {
+                                    open.WriteBool(QStringLiteral("AutoRefresh"), true);
+                                })}) {
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Не удалось записать файл настроек")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(file)) << text.toStdString();
+    }
 }
 
 }  // namespace

@@ -97,6 +97,35 @@ TEST_F(ReferenceTables, HourKeysOfAnotherTextFormAreRefused) {
                  platform::DatabaseError);
 }
 
+TEST_F(ReferenceTables, AllowedPercentIsAWholeNumberOrNothing) {
+    struct Case {
+        QVariant value;
+        bool accepted;
+    };
+    const Case cases[] = {{QStringLiteral("abc"), false},
+                          {2.5, false},
+                          {QStringLiteral("2,5"), false},
+                          {QStringLiteral(""), false},
+                          {QStringLiteral("7"), true},
+                          {-3, true},
+                          {QVariant(), true}};
+    for (const Case& c : cases) {
+        const auto update = [&] {
+            ExecSql(kConn, QStringLiteral("update vemta_sp set allow_percent = :p where id = 2"),
+                    {{QStringLiteral("p"), c.value}});
+        };
+        if (c.accepted) {
+            EXPECT_NO_THROW(update()) << c.value.toString().toStdString();
+            EXPECT_EQ(Count(QStringLiteral("select count(*) n from vemta_sp where id = 2 and "
+                                           "(allow_percent is null or typeof(allow_percent) = "
+                                           "'integer')")),
+                      1);
+        } else {
+            EXPECT_THROW(update(), platform::DatabaseError) << c.value.toString().toStdString();
+        }
+    }
+}
+
 TEST_F(ReferenceTables, SharedQueriesOfTheDataModule) {
     TDM dm;
     platform::DropConnection(TDM::kReferenceConnection);

@@ -1,10 +1,14 @@
 #include "test_support_core.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
 #include <cstdlib>
 
+#include "common/connection_settings.h"
 #include "db/schema.h"
 #include "platform/connect_string.h"
 #include "platform/errors.h"
@@ -152,6 +156,46 @@ void OpenFixtureConnection(const QString& name, const QString& connectString) {
         platform::OpenSqliteFile(
             name, t.kind == platform::ConnectTarget::Kind::Sqlite ? t.path : connectString);
     }
+}
+
+void WriteConnectionSettings(bool autoConnect, const QString& user, const QString& alias,
+                             const QString& referencePath) {
+    platform::Registry reg;
+    reg.OpenKey(conn::kKey, true);
+    reg.WriteBool(conn::kAutoConnectVemta, autoConnect);
+    reg.WriteString(conn::kUsernameVemta, user);
+    reg.WriteString(conn::kAliasVemta, alias);
+    if (!referencePath.isEmpty()) {
+        reg.WriteString(conn::kDbPathKorvane, referencePath);
+    }
+}
+
+bool EndServerProcessOf(const QString& connectionName) {
+    QSqlQuery pidQuery(QSqlDatabase::database(connectionName, false));
+    if (!pidQuery.exec(QStringLiteral("select pg_backend_pid()")) || !pidQuery.next()) {
+        return false;
+    }
+    const int pid = pidQuery.value(0).toInt();
+    pidQuery = QSqlQuery();
+    const QString other = QStringLiteral("fixture_end_process");
+    OpenPg(other, Pg().connectString);
+    bool gone = false;
+    {
+        QSqlQuery q(QSqlDatabase::database(other, false));
+        q.exec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid));
+        QElapsedTimer timer;
+        timer.start();
+        while (!gone && timer.elapsed() < 10000) {
+            gone = q.exec(QStringLiteral("select count(*) from pg_stat_activity where pid = %1")
+                              .arg(pid)) &&
+                   q.next() && q.value(0).toInt() == 0;
+            if (!gone) {
+                QThread::msleep(10);
+            }
+        }
+    }
+    platform::DropConnection(other);
+    return gone;
 }
 
 }  // namespace testing_support

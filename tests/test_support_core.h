@@ -63,4 +63,14 @@ bool KeyringAvailable();
 // PostgreSQL database, for fixtures.
 void OpenFixtureConnection(const QString& name, const QString& connectString);
 
+// Connection settings as the connection tool leaves them (the path of the
+// reference database only when one is given).
+void WriteConnectionSettings(bool autoConnect, const QString& user, const QString& alias,
+                             const QString& referencePath = QString());
+
+// Ends the server process behind an open PostgreSQL connection of this
+// process, as a restart of the server does, and waits until it is gone;
+// false when it could not be ended.
+bool EndServerProcessOf(const QString& connectionName);
+
 }  // namespace testing_support

@@ -147,9 +147,12 @@ TEST(ZvkColumn, CheckBoxIsCentredWithTruncatedHalves) {
 TEST_F(ZvkGrid, ShowsTitlesAndWidthsAndFollowsTheDataSetsRow) {
     EXPECT_EQ(grid->Model()->headerData(kShow, Qt::Horizontal, Qt::DisplayRole).toString(),
               QStringLiteral("Отображать"));
-    EXPECT_EQ(grid->columnWidth(kName), 202);
-    EXPECT_EQ(grid->columnWidth(kPercent), 54);
-    EXPECT_EQ(grid->columnWidth(kShow), 69);
+    // The given widths, wider where a title needs more at the screen font.
+    const int widths[] = {202, 54, 69};
+    for (int c : {kName, kPercent, kShow}) {
+        EXPECT_EQ(grid->columnWidth(c),
+                  std::max(widths[c], grid->horizontalHeader()->sectionSizeHint(c)));
+    }
     EXPECT_EQ(grid->currentIndex().row(), 0);
 
     ASSERT_TRUE(q->Locate(QStringLiteral("id"), 4));
@@ -186,6 +189,25 @@ TEST_F(ZvkGrid, DrawsACentredCheckBoxInsteadOfTheText) {
     grid->SetStdImageSize(10);
     Click(4, kName);
     EXPECT_EQ(Shot(1, kShow), Box(1, kShow, true, false, 10));
+}
+
+// The selected cell is highlighted only while the grid has the focus.
+TEST_F(ZvkGrid, SelectionIsHighlightedOnlyWithTheFocus) {
+    const QColor base = grid->palette().color(QPalette::Active, QPalette::Base);
+    auto corner = [&](int row, int column) { return QColor(Shot(row, column).pixel(1, 1)); };
+    grid->setFocus();
+    Click(1, kName);
+    ASSERT_TRUE(grid->hasFocus());
+    EXPECT_NE(corner(1, kName), base);  // the style's highlight
+    grid->clearFocus();
+    ASSERT_FALSE(grid->hasFocus());
+    EXPECT_EQ(corner(1, kName), base);
+
+    grid->setFocus();
+    Click(2, kShow);
+    EXPECT_EQ(Shot(2, kShow), Box(2, kShow, false, true));
+    grid->clearFocus();
+    EXPECT_EQ(Shot(2, kShow), Box(2, kShow, false, false));
 }
 
 TEST_F(ZvkGrid, LeftDoubleClickSwitchesZeroToOneAndAnythingElseToZero) {
