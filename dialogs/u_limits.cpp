@@ -85,7 +85,7 @@ Tf_limits::Tf_limits(QWidget* parent)
     layout->addWidget(PageControl1, 1);
     layout->addLayout(ButtonRow(btn_ok, btn_cancel));
     setMinimumSize(290, 680);
-    resize(320, 680);
+    resize(400, 680);
     ConnectHandlers();
     // FormCreate
     ExcelLcid = kExcelLcid;
@@ -132,6 +132,8 @@ QWidget* Tf_limits::CreatePlanPage() {
     TzvkColumn rd(TLimitsDay::kRdColumn, QStringLiteral("РД, кВт"), 78);
     rd.Numeric = true;
     DBGrid1->SetDataSet(&Limits.q_limits, {interval, ppp, rd});
+    // Rows as high as their text needs: most of the day shows at once.
+    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
     DBGrid1->setMinimumWidth(84 + 78 + 78 + DBGrid1->verticalHeader()->width() + 24);
 
     auto* dateRow = new QHBoxLayout;
@@ -165,7 +167,7 @@ QLineEdit* Tf_limits::CoordinateField(QWidget* parent, const QString& name) {
     auto* field = new QLineEdit(QStringLiteral("1"), parent);
     field->setObjectName(name);
     field->setFont(platform::RegularFont());
-    field->setMaximumWidth(60);
+    field->setMaximumWidth(50);
     return field;
 }
 
