@@ -479,5 +479,8 @@ void Tf_limits::btn_okClick() {
 }
 
 void Tf_limits::btn_cancelClick() {
+    // What the open editor holds is dropped, not put into the row (nor
+    // refused) when the editor loses the focus.
+    DBGrid1->CancelEditor();
     reject();
 }

@@ -191,6 +191,12 @@ void TzvkDBGrid::UpdateData() {
     closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
+void TzvkDBGrid::CancelEditor() {
+    if (QWidget* editor = delegate_->Editor()) {
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    }
+}
+
 QWidget* TzvkDBGrid::InplaceEditor() const {
     return delegate_->Editor();
 }

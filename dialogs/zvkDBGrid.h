@@ -83,6 +83,8 @@ class TzvkDBGrid : public QTableView {
     // Puts the text of an open in-place editor into the field and closes the
     // editor; the row stays in edit. Throws what the data set throws.
     void UpdateData();
+    // Closes an open in-place editor without putting its text into the field.
+    void CancelEditor();
     // The open in-place editor, if any.
     QWidget* InplaceEditor() const;
 

@@ -384,6 +384,15 @@ TEST_F(LimitsDialog, EnterPostsTheRowAndMovesDownButNotFromTheLastHour) {
     TypeInto(1, 2, QStringLiteral("7.25"), true);
     EXPECT_EQ(DayRows(1, kDay).value(2), (Row{0.0, 7.25}));
     EXPECT_EQ(dlg->Limits.q_limits.RecNo(), 2);
+    // An emptied cell is Null.
+    dlg->DBGrid1->setCurrentIndex(Model()->index(1, 2));
+    QTest::keyClick(dlg->DBGrid1, Qt::Key_F2);
+    ASSERT_NE(dlg->DBGrid1->InplaceEditor(), nullptr);
+    QTest::keyClick(dlg->DBGrid1->InplaceEditor(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(dlg->DBGrid1->InplaceEditor(), Qt::Key_Backspace);
+    QTest::keyClick(dlg->DBGrid1->InplaceEditor(), Qt::Key_Return);
+    EXPECT_EQ(DayRows(1, kDay).value(2), (Row{0.0, std::nullopt}));
+    EXPECT_EQ(dlg->Limits.q_limits.RecNo(), 2);
 
     TypeInto(23, 1, QStringLiteral("9"), true);  // the 24th row stays
     EXPECT_EQ(dlg->Limits.q_limits.RecNo(), 23);
@@ -419,8 +428,10 @@ TEST_F(LimitsDialog, CancelPostsNothingAndTheNextShowingDiscardsTheEdit) {
     EXPECT_EQ(Cell(0, 1), QStringLiteral("1"));
     EXPECT_EQ(dlg->Limits.q_limits.CurrentState(), platform::DataSet::State::Browse);
     EXPECT_EQ(dlg->e_column_ppp->text(), QStringLiteral("2"));
+    TypeInto(0, 1, QStringLiteral("abc"), false);
     Cancel();
     EXPECT_EQ(DayRows(1, kDay).value(1), (Row{1.0, 1.0}));
+    EXPECT_TRUE(messages.messages().empty()) << messages.texts().join(" | ").toStdString();
 }
 
 TEST_F(LimitsDialog, OkStoresTheImportSettings) {
