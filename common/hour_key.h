@@ -13,3 +13,10 @@ QDateTime HourKey(const QDate& day, int hour);
 // A stored key read back as the end of its hour: the 23:59 key of hour 24
 // becomes 00:00 of the next day; every other key stays as it is.
 QDateTime HourKeyReadBack(const QDateTime& key);
+
+// Label of a stored key in the input dialogs: the hour before the key's hour
+// and the key's hour, "00:00-01:00" ... "22:00-23:00", and "23:00-00:00" for
+// the 23:59 key of hour 24. Empty for an invalid key.
+QString HourKeyLabel(const QDateTime& key);
+// The label of hour `hour` (1..24).
+QString HourLabel(int hour);

@@ -35,9 +35,18 @@ Tf_incl::Tf_incl(QWidget* parent) : ModalForm(parent, false) {
 
     model = new platform::DataSetModel(
         DM->q_fider,
-        {{QStringLiteral("fid"), QStringLiteral("Наименование фидера"), 297, true},
-         {QStringLiteral("syb"), QStringLiteral("Тип объекта"), 142, true},
-         {QStringLiteral("obj"), QStringLiteral("Объект"), 158, true}},
+        {{.field = QStringLiteral("fid"),
+          .title = QStringLiteral("Наименование фидера"),
+          .width = 297,
+          .readOnly = true},
+         {.field = QStringLiteral("syb"),
+          .title = QStringLiteral("Тип объекта"),
+          .width = 142,
+          .readOnly = true},
+         {.field = QStringLiteral("obj"),
+          .title = QStringLiteral("Объект"),
+          .width = 158,
+          .readOnly = true}},
         this);
     dbg_P = new QTableView(group);
     dbg_P->setObjectName(QStringLiteral("dbg_P"));

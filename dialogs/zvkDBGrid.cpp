@@ -1,6 +1,7 @@
 #include "zvkDBGrid.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -122,7 +123,8 @@ void TzvkDBGrid::BuildModel() {
     if (dataSet_ != nullptr) {
         std::vector<platform::DataSetModel::Column> modelColumns;
         for (const TzvkColumn& c : columns_) {
-            modelColumns.push_back({c.Field, c.Title, c.Width, c.ReadOnly});
+            modelColumns.push_back(
+                {c.Field, c.Title, c.Width, c.ReadOnly, c.Calculated, c.Numeric, c.Alignment});
         }
         model_ = new platform::DataSetModel(*dataSet_, std::move(modelColumns), this);
     }
@@ -223,6 +225,12 @@ void TzvkDBGrid::UpdateData() {
     closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
+void TzvkDBGrid::CancelEditor() {
+    if (QWidget* editor = delegate_->Editor()) {
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    }
+}
+
 QWidget* TzvkDBGrid::InplaceEditor() const {
     return delegate_->Editor();
 }
@@ -258,7 +266,37 @@ bool TzvkDBGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* eve
     if (index.isValid() && !CanOpenEditor(index)) {
         return false;
     }
-    return QTableView::edit(index, trigger, event);
+    const bool editing = QTableView::edit(index, trigger, event);
+    if (QWidget* editor = delegate_->Editor()) {
+        // Installed after the view's own filter, so it sees the keys first.
+        editor->installEventFilter(this);
+    }
+    return editing;
+}
+
+bool TzvkDBGrid::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || watched != delegate_->Editor()) {
+        return QTableView::eventFilter(watched, event);
+    }
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) {
+        emit keyPress(key);
+        return false;
+    }
+    bool applied = false;
+    platform::RunHandler([&] {
+        UpdateData();
+        applied = true;
+    });
+    if (applied) {
+        emit keyPress(key);
+    }
+    return true;
+}
+
+void TzvkDBGrid::keyPressEvent(QKeyEvent* event) {
+    emit keyPress(event->key());
+    QTableView::keyPressEvent(event);
 }
 
 bool TzvkDBGrid::IsToggleClick(const QMouseEvent* event, const QModelIndex& index) const {

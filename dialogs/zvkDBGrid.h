@@ -2,6 +2,7 @@
 
 #include <QFlags>
 #include <QTableView>
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -19,6 +20,11 @@ class TzvkColumn {
     QString Title;
     int Width = 64;  // at least: a title that needs more widens the column
     bool ReadOnly = false;
+    // A calculated column shows this text of a row instead of a field.
+    std::function<QString(const platform::DataSet& dataSet, int row)> Calculated;
+    // A floating-point field, shown and typed in the locale's form.
+    bool Numeric = false;
+    Qt::Alignment Alignment = {};
 
     // No in-place text editor opens in the column.
     bool DisableEditor() const { return disableEditor_; }
@@ -46,7 +52,8 @@ class TzvkGridDelegate;
 // A data-aware grid over a DataSet. Its current row is the data set's
 // current row: moving in the grid moves the data set, which posts a pending
 // edit of the row being left. Text cells are edited in place; a column with
-// BoolSwitch shows a check box instead of its text.
+// BoolSwitch shows a check box instead of its text. Enter in the in-place
+// editor puts its text into the field and closes it.
 class TzvkDBGrid : public QTableView {
     Q_OBJECT
   public:
@@ -76,6 +83,8 @@ class TzvkDBGrid : public QTableView {
     // Puts the text of an open in-place editor into the field and closes the
     // editor; the row stays in edit. Throws what the data set throws.
     void UpdateData();
+    // Closes an open in-place editor without putting its text into the field.
+    void CancelEditor();
     // The open in-place editor, if any.
     QWidget* InplaceEditor() const;
 
@@ -96,11 +105,18 @@ class TzvkDBGrid : public QTableView {
     // each side.
     static QRect CheckBoxRect(const QRect& cell, int size);
 
+  signals:
+    // A key pressed in the grid or in its in-place editor; for Enter in the
+    // editor, after the editor's text went into the field.
+    void keyPress(int key);
+
   protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 

@@ -12,6 +12,7 @@
 #include "common/connect_databases.h"
 #include "common/u_config.h"
 #include "common/u_dm.h"
+#include "dialogs/u_limits.h"
 #include "dialogs/u_settings.h"
 #include "platform/date_edit.h"
 #include "platform/handlers.h"
@@ -78,8 +79,12 @@ void TMainForm::CreateComponents() {
     N4 = new QAction(QStringLiteral("Общие настройки"), this);
     N4->setObjectName(QStringLiteral("N4"));
     platform::ConnectHandler(N4, &QAction::triggered, this, &TMainForm::N4Click);
+    N5 = new QAction(QStringLiteral("Ввод плановых величин"), this);
+    N5->setObjectName(QStringLiteral("N5"));
+    platform::ConnectHandler(N5, &QAction::triggered, this, &TMainForm::N5Click);
     QMenu* settingsMenu = menuBar()->addMenu(QStringLiteral("Настройки"));
     settingsMenu->addAction(N4);
+    settingsMenu->addAction(N5);
 
     QToolBar* toolBar = ToolBar1;
     AddWindowButtons();
@@ -260,6 +265,12 @@ void TMainForm::N4Click() {
     if (result == QDialog::Accepted) {
         ComputePeriod();
         BuildWindows();
+    }
+}
+
+void TMainForm::N5Click() {
+    if (f_limits->exec() == QDialog::Accepted) {
+        RefreshAll();
     }
 }
 

@@ -53,6 +53,7 @@ class TMainForm : public monitor::MdiFrame, public program::ProgramState {
     void cbSlideShowClick();
     void FileNew1Execute();
     void N4Click();
+    void N5Click();
 
     // Timer intervals from RefreshTime (minutes) and SlideShowTime (seconds).
     void SetTimerIntervals();
@@ -86,6 +87,7 @@ class TMainForm : public monitor::MdiFrame, public program::ProgramState {
     QAction* FileNew1 = nullptr;
     QAction* RefreshItem = nullptr;
     QAction* N4 = nullptr;  // "Общие настройки"
+    QAction* N5 = nullptr;  // "Ввод плановых величин"
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -5,7 +5,9 @@
 
 #include "Main.h"
 #include "common/u_dm.h"
+#include "common/u_excel.h"
 #include "dialogs/u_incl.h"
+#include "dialogs/u_limits.h"
 #include "dialogs/u_objects.h"
 #include "dialogs/u_prop_fider.h"
 #include "dialogs/u_settings.h"
@@ -17,6 +19,7 @@ namespace {
 
 // The dialogs, each created once, in the order the program has always made them.
 void CreateDialogs() {
+    f_limits = new Tf_limits(MainForm);
     f_settings = new Tf_settings(MainForm);
     f_incl = new Tf_incl(MainForm);
     f_objects = new Tf_objects(MainForm);
@@ -32,12 +35,15 @@ void DestroyDialogs() {
     f_incl = nullptr;
     delete f_settings;
     f_settings = nullptr;
+    delete f_limits;
+    f_limits = nullptr;
 }
 
 }  // namespace
 
 bool StartHourlyMonitor() {
     QApplication::setApplicationName(QStringLiteral("Квадрол"));
+    SetExcelMessageSink([](const QString& text) { platform::ShowMessage(text); });
     try {
         DM = new TDM();
         new TMainForm();
@@ -66,6 +72,7 @@ void FinishHourlyMonitor() {
     MainForm = nullptr;
     delete DM;
     DM = nullptr;
+    SetExcelMessageSink({});
 }
 
 }  // namespace hourly

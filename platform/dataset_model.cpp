@@ -1,8 +1,53 @@
 #include "dataset_model.h"
 
+#include <QLocale>
+#include <cmath>
+
 #include "dataset.h"
+#include "errors.h"
 
 namespace platform {
+
+namespace {
+
+QLocale PlainLocale() {
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator |
+                            QLocale::RejectGroupSeparator);
+    return locale;
+}
+
+// Text of a number field: 15 significant digits in the locale's form.
+QString NumberText(const QVariant& value) {
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    if (!ok || value.typeId() == QMetaType::QString) {
+        return value.toString();  // whatever the file holds that is no number
+    }
+    return PlainLocale().toString(number, 'g', 15);
+}
+
+// Typed text into a number field's value.
+QVariant NumberValue(const QVariant& typed) {
+    if (typed.isNull() || !typed.isValid()) {
+        return QVariant(QMetaType::fromType<double>());
+    }
+    if (typed.typeId() != QMetaType::QString) {
+        return typed.toDouble();
+    }
+    const QString text = typed.toString().trimmed();
+    if (text.isEmpty()) {
+        return QVariant(QMetaType::fromType<double>());
+    }
+    bool ok = false;
+    const double number = PlainLocale().toDouble(text, &ok);
+    if (!ok || !std::isfinite(number)) {
+        throw Error(QStringLiteral("«%1» не является числом.").arg(typed.toString()));
+    }
+    return number;
+}
+
+}  // namespace
 
 DataSetModel::DataSetModel(DataSet& dataSet, std::vector<Column> columns, QObject* parent)
     : QAbstractTableModel(parent), dataSet_(dataSet), columns_(std::move(columns)) {}
@@ -38,6 +83,15 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) {
         return QVariant();
     }
+    const Column& column = ColumnAt(index.column());
+    if (role == Qt::TextAlignmentRole) {
+        return column.alignment ? QVariant(int(column.alignment)) : QVariant();
+    }
+    if (column.calculated) {
+        return role == Qt::DisplayRole || role == Qt::EditRole
+                   ? QVariant(column.calculated(dataSet_, index.row()))
+                   : QVariant();
+    }
     const int field = FieldIndexOf(index.column());
     if (field < 0) {
         return QVariant();
@@ -45,7 +99,10 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
     const QVariant value = dataSet_.Value(index.row(), field);
     switch (role) {
         case Qt::DisplayRole:
-            return value.isNull() ? QString() : value.toString();
+            if (value.isNull()) {
+                return QString();
+            }
+            return column.numeric ? NumberText(value) : value.toString();
         case Qt::EditRole:
             return value;
         default:
@@ -54,20 +111,23 @@ QVariant DataSetModel::data(const QModelIndex& index, int role) const {
 }
 
 bool DataSetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (role != Qt::EditRole || !index.isValid() || ColumnAt(index.column()).readOnly) {
+    const Column* column = index.isValid() ? &ColumnAt(index.column()) : nullptr;
+    if (role != Qt::EditRole || column == nullptr || column->readOnly || column->calculated) {
         return false;
     }
+    const QVariant stored = column->numeric ? NumberValue(value) : value;
     if (dataSet_.RecNo() != index.row()) {
         dataSet_.MoveTo(index.row());
     }
-    dataSet_.SetField(ColumnAt(index.column()).field, value);
+    dataSet_.SetField(column->field, stored);
     emit dataChanged(index, index);
     return true;
 }
 
 Qt::ItemFlags DataSetModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
-    if (index.isValid() && !ColumnAt(index.column()).readOnly && dataSet_.CanModify()) {
+    if (index.isValid() && !ColumnAt(index.column()).readOnly &&
+        !ColumnAt(index.column()).calculated && dataSet_.CanModify()) {
         flags |= Qt::ItemIsEditable;
     }
     return flags;

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -9,9 +10,10 @@ namespace platform {
 class DataSet;
 
 // A table model over a DataSet, for the grids of the dialogs. Each column
-// shows one field. Editing a cell moves the data set to that row (which posts
-// a pending edit of another row) and puts the new value into the row's edit;
-// nothing is written before the data set posts.
+// shows one field, or a text calculated from the row. Editing a cell moves the
+// data set to that row (which posts a pending edit of another row) and puts
+// the new value into the row's edit; nothing is written before the data set
+// posts.
 class DataSetModel : public QAbstractTableModel {
     Q_OBJECT
   public:
@@ -20,6 +22,13 @@ class DataSetModel : public QAbstractTableModel {
         QString title;
         int width = 64;
         bool readOnly = false;
+        // A calculated column: shows this text of a row and is never edited.
+        std::function<QString(const DataSet& dataSet, int row)> calculated;
+        // A floating-point field: shown, and typed, in the locale's form (its
+        // decimal separator, no grouping); an empty text is Null, a text that
+        // is no number is refused with an error.
+        bool numeric = false;
+        Qt::Alignment alignment = {};  // default: the view's
     };
 
     DataSetModel(DataSet& dataSet, std::vector<Column> columns, QObject* parent = nullptr);

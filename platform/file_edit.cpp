@@ -9,7 +9,7 @@
 
 namespace platform {
 
-FileNameEdit::FileNameEdit(QWidget* parent)
+PathEdit::PathEdit(QWidget* parent)
     : QWidget(parent), edit_(new QLineEdit(this)), browse_(new QToolButton(this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -21,20 +21,32 @@ FileNameEdit::FileNameEdit(QWidget* parent)
     connect(browse_, &QToolButton::clicked, this, [this] { Browse(); });
 }
 
-QString FileNameEdit::text() const {
+QString PathEdit::text() const {
     return edit_->text();
 }
 
-void FileNameEdit::setText(const QString& text) {
+void PathEdit::setText(const QString& text) {
     edit_->setText(text);
 }
 
+FileNameEdit::FileNameEdit(QWidget* parent) : PathEdit(parent) {}
+
 void FileNameEdit::Browse() {
-    const QFileInfo current(edit_->text());
-    const QString start = edit_->text().isEmpty() ? QDir::homePath() : current.absolutePath();
+    const QFileInfo current(text());
+    const QString start = text().isEmpty() ? QDir::homePath() : current.absolutePath();
     const QString chosen = QFileDialog::getOpenFileName(this, QString(), start, filter_);
     if (!chosen.isEmpty()) {
-        edit_->setText(QDir::toNativeSeparators(chosen));
+        setText(QDir::toNativeSeparators(chosen));
+    }
+}
+
+DirectoryEdit::DirectoryEdit(QWidget* parent) : PathEdit(parent) {}
+
+void DirectoryEdit::Browse() {
+    const QString start = text().isEmpty() ? QDir::homePath() : text();
+    const QString chosen = QFileDialog::getExistingDirectory(this, QString(), start);
+    if (!chosen.isEmpty()) {
+        setText(QDir::toNativeSeparators(chosen));
     }
 }
 

@@ -7,26 +7,51 @@ class QToolButton;
 
 namespace platform {
 
-// A file-name field with a browse button that opens a file dialog with the
-// given filter, starting at the folder of the current text.
-class FileNameEdit : public QWidget {
+// A path field with a browse button beside it ("...", takes no focus).
+class PathEdit : public QWidget {
+    Q_OBJECT
+  public:
+    QString text() const;
+    void setText(const QString& text);
+    QLineEdit* Edit() const { return edit_; }
+    QToolButton* BrowseButton() const { return browse_; }
+
+  protected:
+    explicit PathEdit(QWidget* parent);
+    // Runs when the button is clicked.
+    virtual void Browse() = 0;
+
+  private:
+    QLineEdit* edit_;
+    QToolButton* browse_;
+};
+
+// A file-name field whose browse button opens a file dialog with the given
+// filter, starting at the folder of the current text.
+class FileNameEdit : public PathEdit {
     Q_OBJECT
   public:
     explicit FileNameEdit(QWidget* parent = nullptr);
 
-    QString text() const;
-    void setText(const QString& text);
     void SetFilter(const QString& filter) { filter_ = filter; }
     const QString& Filter() const { return filter_; }
-    QLineEdit* Edit() const { return edit_; }
-    QToolButton* BrowseButton() const { return browse_; }
+
+  protected:
+    void Browse() override;
 
   private:
-    void Browse();
-
-    QLineEdit* edit_;
-    QToolButton* browse_;
     QString filter_;
+};
+
+// A folder field whose browse button opens a folder dialog starting at the
+// current text.
+class DirectoryEdit : public PathEdit {
+    Q_OBJECT
+  public:
+    explicit DirectoryEdit(QWidget* parent = nullptr);
+
+  protected:
+    void Browse() override;
 };
 
 }  // namespace platform

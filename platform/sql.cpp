@@ -36,8 +36,9 @@ QSqlQuery PrepareSql(const QString& connectionName, const QString& sql, const Sq
         if (!MentionsParam(sql, name)) {
             continue;
         }
-        // An empty text is a text: Qt would bind a null QString as Null.
-        if (value.typeId() == QMetaType::QString && value.toString().isNull()) {
+        // An empty text is a text: Qt would bind a null QString as Null. A
+        // null value of the text type (a Null read back) stays Null.
+        if (value.typeId() == QMetaType::QString && !value.isNull() && value.toString().isNull()) {
             query.bindValue(QLatin1Char(':') + name, QStringLiteral(""));
         } else {
             query.bindValue(QLatin1Char(':') + name, value);

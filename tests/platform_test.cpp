@@ -191,4 +191,35 @@ TEST(DataSetEditing, PendingEditIsPostedOnMoveAndDiscardedOnClose) {
     platform::DropConnection(c);
 }
 
+// A Null read from a row and written back stays Null; an empty text stays
+// an empty text.
+TEST(DataSetEditing, NullReadBackIsWrittenAsNullAndEmptyTextAsText) {
+    Sandbox box;
+    const QString c = QStringLiteral("t_null");
+    platform::OpenSqliteFile(c, MakeReferenceFile(box));
+    platform::ExecSql(c, QStringLiteral("insert into vemta_sp values (1, 'a', 2, 'WS', 1)"));
+    platform::ExecSql(c, QStringLiteral("insert into vemta_kvadrol values "
+                                        "(1, '2024-03-03 03:00:00', null, 5), "
+                                        "(1, '2024-03-10 03:00:00', 7, 5)"));
+    platform::DataSet q(c, QStringLiteral("select * from vemta_kvadrol order by iddate"));
+    q.SetUpdateTable(QStringLiteral("vemta_kvadrol"),
+                     {QStringLiteral("id"), QStringLiteral("iddate")});
+    q.Open();
+    ASSERT_TRUE(q.Value(0, 2).isNull());
+    q.MoveTo(1);
+    q.SetField(QStringLiteral("limit"), q.Value(0, 2));
+    q.Post();
+    platform::DataSet check(c, QStringLiteral("select typeof(\"limit\") from vemta_kvadrol "
+                                              "where iddate = '2024-03-10 03:00:00'"));
+    check.Open();
+    EXPECT_EQ(check.Value(0, 0).toString(), QStringLiteral("null"));
+
+    platform::ExecSql(c, QStringLiteral("update vemta_sp set idname = :n"),
+                      {{QStringLiteral("n"), QVariant(QString())}});
+    platform::DataSet name(c, QStringLiteral("select typeof(idname), idname from vemta_sp"));
+    name.Open();
+    EXPECT_EQ(name.Value(0, 0).toString(), QStringLiteral("text"));
+    platform::DropConnection(c);
+}
+
 }  // namespace

@@ -687,13 +687,7 @@ class SettingsMenu : public ::testing::Test {
         ClearSettings();
         platform::SetProgramFolder(box.path(QStringLiteral("prog")));
         const QString reference = MakeReferenceFile(box);
-        platform::Registry reg;
-        reg.OpenKey(conn::kKey, true);
-        reg.WriteBool(conn::kAutoConnectVemta, true);
-        reg.WriteString(conn::kUsernameVemta, QStringLiteral("demo"));
-        reg.WriteString(conn::kAliasVemta, MakeSqliteMetering(box));
-        reg.WriteString(conn::kDbPathKorvane, reference);
-        reg.CloseKey();
+        WriteTestConnection(box, reference);
         DM = new TDM();
         platform::OpenSqliteFile(TDM::kReferenceConnection, reference);
         FillIndicators();
@@ -790,8 +784,9 @@ TEST_F(SettingsMenu, ItemFollowsTheWindowMenu) {
     ASSERT_GE(window, 0);
     ASSERT_GT(menus.size(), window + 1);
     EXPECT_EQ(menus[window + 1]->text(), QStringLiteral("Настройки"));
-    EXPECT_EQ(menus[window + 1]->menu()->actions(), QList<QAction*>{form->N4});
+    EXPECT_EQ(menus[window + 1]->menu()->actions(), (QList<QAction*>{form->N4, form->N5}));
     EXPECT_EQ(form->N4->text(), QStringLiteral("Общие настройки"));
+    EXPECT_EQ(form->N5->text(), QStringLiteral("Ввод плановых величин"));
 }
 
 }  // namespace

@@ -67,6 +67,15 @@ bool MakeFixtures(QString* error) {
     return true;
 }
 
+bool EnsureFixtures(QString* error) {
+    static QString failure;
+    static const bool made = MakeFixtures(&failure);
+    if (!made && error != nullptr) {
+        *error = failure;
+    }
+    return made;
+}
+
 QString Fixture(const QString& name) {
     return FixtureFolder() + QLatin1Char('/') + name;
 }

@@ -11,6 +11,8 @@ namespace spreadsheet_fixtures {
 
 // Runs the fixture script; false (with the reason in `error`) when it fails.
 bool MakeFixtures(QString* error);
+// MakeFixtures once for the whole process; later calls give the first result.
+bool EnsureFixtures(QString* error);
 // Full path of a fixture file.
 QString Fixture(const QString& name);
 // A scratch folder of this run for saved workbooks.

@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (!::testing::GTEST_FLAG(list_tests)) {
         QString error;
-        if (!spreadsheet_fixtures::MakeFixtures(&error)) {
+        if (!spreadsheet_fixtures::EnsureFixtures(&error)) {
             std::fprintf(stderr, "Fixture workbooks could not be made: %s\n", qPrintable(error));
             return 1;
         }

@@ -9,9 +9,11 @@
 #include <QWidget>
 #include <memory>
 
+#include "common/connection_settings.h"
 #include "dialogs/u_incl.h"
 #include "dialogs/u_objects.h"
 #include "dialogs/u_prop_fider.h"
+#include "platform/registry.h"
 
 namespace testing_support {
 
@@ -75,6 +77,16 @@ bool RanInChildWithoutCredentialStore(const QString& gtestFilter) {
     EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString()
                                    << child.readAllStandardError().toStdString();
     return true;
+}
+
+void WriteTestConnection(const Sandbox& box, const QString& referencePath) {
+    platform::Registry reg;
+    reg.OpenKey(conn::kKey, true);
+    reg.WriteBool(conn::kAutoConnectVemta, true);
+    reg.WriteString(conn::kUsernameVemta, QStringLiteral("demo"));
+    reg.WriteString(conn::kAliasVemta, MakeSqliteMetering(box));
+    reg.WriteString(conn::kDbPathKorvane, referencePath);
+    reg.CloseKey();
 }
 
 void WhenModal(std::function<void(QWidget*)> driver) {

@@ -45,6 +45,10 @@ class EditorDialogs {
 // that child: gives false, and the test goes on with its own checks.
 bool RanInChildWithoutCredentialStore(const QString& gtestFilter);
 
+// Connection settings of a monitor that starts on the SQLite files of the
+// sandbox: automatic logon, a new metering file, the reference file given.
+void WriteTestConnection(const Sandbox& box, const QString& referencePath);
+
 // Runs `driver` once the next modal dialog is open (it must close it).
 void WhenModal(std::function<void(QWidget*)> driver);
 

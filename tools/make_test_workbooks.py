@@ -411,6 +411,175 @@ def prefixed_workbook(path):
         ("xl/worksheets/sheet1.xml", b"\xff\xfe" + sheet.encode("utf-16-le")),
     ])
 
+# ---- workbooks of the hourly import (plan and contract volume) --------------------
+#
+# The plan block starts at B3 (hour h in row 2 + h), the contract block at D5
+# (hour h in row 4 + h); a short block at the foot of the sheet ends at the
+# sheet's last row (hours 1 to 7 fit, hour 8 is beyond the sheet). The kinds of
+# the plan block, by hour: number, empty, text, date, -100, formula with its
+# cached result, text in C form, truth value, error, 0, text "-100", text in
+# Russian form, numbers, and hour 24 apart from hour 23.
+
+PLAN_FIRST_ROW = 3
+RD_FIRST_ROW = 5
+
+
+def plan_cells():
+    """(hour, kind, value) of the plan block."""
+    cells = [
+        (1, "number", 101.5),
+        (2, "empty", None),
+        (3, "text", "abc"),
+        (4, "date", datetime.date(2024, 3, 31)),
+        (5, "number", -100),
+        (6, "formula", ("B3*2", 203.0)),
+        (7, "text", "12.5"),
+        (8, "bool", True),
+        (9, "error", "#N/A"),
+        (10, "number", 0),
+        (11, "text", "-100"),
+        (12, "text", "7,5"),
+    ]
+    cells += [(h, "number", 100 + h) for h in range(13, 24)]
+    cells.append((24, "number", 124.25))
+    return cells
+
+
+def rd_cells():
+    return [(h, "number", 200 + h) for h in range(1, 25) if h != 2]
+
+
+def plan_xlsx(path):
+    """Hand-made package: shared strings, a date style, inline nothing."""
+    strings = []
+
+    def shared(text):
+        if text not in strings:
+            strings.append(text)
+        return strings.index(text)
+
+    def cell_xml(ref, kind, value):
+        if kind == "number":
+            return '<c r="%s"><v>%r</v></c>' % (ref, value)
+        if kind == "text":
+            return '<c r="%s" t="s"><v>%d</v></c>' % (ref, shared(value))
+        if kind == "date":
+            serial = (value - datetime.date(1899, 12, 30)).days
+            return '<c r="%s" s="1"><v>%d</v></c>' % (ref, serial)
+        if kind == "formula":
+            return '<c r="%s"><f>%s</f><v>%r</v></c>' % (ref, value[0], value[1])
+        if kind == "bool":
+            return '<c r="%s" t="b"><v>%d</v></c>' % (ref, 1 if value else 0)
+        if kind == "error":
+            return '<c r="%s" t="e"><v>%s</v></c>' % (ref, value)
+        return ""
+
+    rows = {}
+    for hour, kind, value in plan_cells():
+        row = PLAN_FIRST_ROW + hour - 1
+        rows.setdefault(row, []).append((2, cell_xml("B%d" % row, kind, value)))
+    for hour, kind, value in rd_cells():
+        row = RD_FIRST_ROW + hour - 1
+        rows.setdefault(row, []).append((4, cell_xml("D%d" % row, kind, value)))
+    rows.setdefault(1, []).append((1, cell_xml("A1", "text", "План на сутки")))
+    for i in range(7):
+        row = 1048570 + i
+        rows.setdefault(row, []).append((2, cell_xml("B%d" % row, "number", i + 1)))
+    body = "".join('<row r="%d">%s</row>' % (r, "".join(c for _, c in sorted(rows[r])))
+                   for r in sorted(rows))
+    sst = (DECL + '<sst xmlns="%s" count="%d" uniqueCount="%d">' % (MAIN_NS, len(strings), len(strings))
+           + "".join("<si><t>%s</t></si>" % t for t in strings) + "</sst>")
+    workbook = (DECL + '<workbook xmlns="%s" xmlns:r="%s">' % (MAIN_NS, REL_NS)
+                + '<sheets><sheet name="План" sheetId="1" r:id="rId1"/>'
+                + '<sheet name="Другой" sheetId="2" r:id="rId2"/></sheets></workbook>')
+    write_zip(path, [
+        ("[Content_Types].xml", content_types([
+            ("xl/workbook.xml", CT + "sheet.main+xml"),
+            ("xl/worksheets/sheet1.xml", CT + "worksheet+xml"),
+            ("xl/worksheets/sheet2.xml", CT + "worksheet+xml"),
+            ("xl/styles.xml", CT + "styles+xml"),
+            ("xl/sharedStrings.xml", CT + "sharedStrings+xml")])),
+        ("_rels/.rels", ROOT_RELS),
+        ("xl/workbook.xml", workbook),
+        ("xl/_rels/workbook.xml.rels", relationships([
+            ("rId1", REL_TYPE, "worksheet", "worksheets/sheet1.xml"),
+            ("rId2", REL_TYPE, "worksheet", "worksheets/sheet2.xml"),
+            ("rId3", REL_TYPE, "styles", "styles.xml"),
+            ("rId4", REL_TYPE, "sharedStrings", "sharedStrings.xml")])),
+        ("xl/worksheets/sheet1.xml", sheet_xml(body, dimension="A1:D1048576")),
+        ("xl/worksheets/sheet2.xml", sheet_xml('<row r="3"><c r="B3"><v>999</v></c></row>')),
+        ("xl/styles.xml", STYLES),
+        ("xl/sharedStrings.xml", sst),
+    ])
+
+
+def plan_app_xlsx(path):
+    """The same cells as a spreadsheet program writes them (openpyxl, text in
+    the shared string table, cached formula results), with number styles."""
+    import openpyxl
+    from openpyxl.styles import Font
+
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "План"
+    ws["A1"] = "План на сутки"
+    ws["A1"].font = Font(bold=True)
+    for hour, kind, value in plan_cells():
+        cell = ws.cell(row=PLAN_FIRST_ROW + hour - 1, column=2)
+        if kind == "empty":
+            continue
+        if kind == "formula":
+            cell.value = "=" + value[0]
+        else:
+            cell.value = value
+        if kind == "number":
+            cell.number_format = "0.00"
+        elif kind == "date":
+            cell.number_format = "dd.mm.yyyy"
+    for hour, kind, value in rd_cells():
+        ws.cell(row=RD_FIRST_ROW + hour - 1, column=4, value=value).number_format = "#,##0.000"
+    wb.create_sheet("Другой")["B3"] = 999
+    wb.save(path)
+    as_spreadsheet_program_writes(path, {"<f>B3*2</f><v></v>": "<f>B3*2</f><v>203</v>"})
+
+
+def plan_xls(path):
+    import xlwt
+    from xlwt import BIFFRecords
+
+    original_formula = BIFFRecords.FormulaRecord.__init__
+
+    def formula_with_result(self, row, col, xf_index, rpn, calc_flags=0):
+        # xlwt stores no result; store the one a spreadsheet program would have.
+        self._rec_data = struct.pack("<3HdHL", row, col, xf_index, 203.0, calc_flags & 3, 0) + rpn
+
+    BIFFRecords.FormulaRecord.__init__ = formula_with_result
+    try:
+        wb = xlwt.Workbook(encoding="utf-8")
+        ws = wb.add_sheet("План")
+        ws.write(0, 0, "План на сутки")
+        date_style = xlwt.easyxf(num_format_str="dd.mm.yyyy")
+        for hour, kind, value in plan_cells():
+            row = PLAN_FIRST_ROW + hour - 2  # zero-based
+            if kind == "empty":
+                continue
+            if kind == "formula":
+                ws.write(row, 1, xlwt.Formula(value[0]))
+            elif kind == "error":
+                ws.row(row).set_cell_error(1, 0x2A)  # #N/A, which xlwt knows by code only
+            elif kind == "date":
+                ws.write(row, 1, value, date_style)
+            else:
+                ws.write(row, 1, value)
+        for hour, kind, value in rd_cells():
+            ws.write(RD_FIRST_ROW + hour - 2, 3, value)
+        for i in range(7):
+            ws.write(65529 + i, 1, i + 1)
+        wb.add_sheet("Другой").write(2, 1, 999)
+        wb.save(path)
+    finally:
+        BIFFRecords.FormulaRecord.__init__ = original_formula
+
 
 def make_all(out):
     os.makedirs(out, exist_ok=True)
@@ -457,6 +626,9 @@ def make_all(out):
         '<?xml version="1.0"?><!DOCTYPE worksheet [<!ENTITY a "aaaaaaaaaa">]>'
         '<worksheet xmlns="%s"><sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>&a;</t></is>'
         '</c></row></sheetData></worksheet>' % MAIN_NS))
+    plan_xlsx(p("plan.xlsx"))
+    plan_app_xlsx(p("plan_app.xlsx"))
+    plan_xls(p("plan.xls"))
     zip_bomb(p("bomb.xlsx"))
     # A file beyond the size limit, without writing its bytes (sparse).
     with open(p("huge.xlsx"), "wb") as f:

@@ -1,0 +1,149 @@
+#include "common/hourly_import.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include "common/hour_key.h"
+#include "platform/wall_clock.h"
+
+namespace {
+
+const QLocale kRussian(QLocale::Russian, QLocale::Russia);
+const QLocale kC = QLocale::c();
+
+bool IsNull(const QVariant& v) {
+    return v.isNull();
+}
+
+TEST(HourLabels, EachKeyShowsTheHourItEnds) {
+    const QDate day(2024, 12, 31);
+    const std::pair<int, const char*> cases[] = {
+        {1, "00:00-01:00"},  {2, "01:00-02:00"},  {10, "09:00-10:00"},
+        {11, "10:00-11:00"}, {23, "22:00-23:00"}, {24, "23:00-00:00"},
+    };
+    for (const auto& [hour, label] : cases) {
+        EXPECT_EQ(HourKeyLabel(HourKey(day, hour)), QString::fromLatin1(label)) << hour;
+        EXPECT_EQ(HourLabel(hour), QString::fromLatin1(label)) << hour;
+    }
+    // Only the 23:59 key of hour 24 reads as the hour to midnight.
+    EXPECT_EQ(HourKeyLabel(platform::WallClock(day, QTime(23, 0))), QStringLiteral("22:00-23:00"));
+    EXPECT_EQ(HourKeyLabel(platform::WallClock(day, QTime(12, 59))), QStringLiteral("11:00-12:00"));
+    EXPECT_EQ(HourKeyLabel(QDateTime()), QString());
+}
+
+TEST(FillValues, ReadWithTheLocalesDecimalSeparatorElseZero) {
+    struct Case {
+        const char* text;
+        double russian;
+        double c;
+    };
+    const Case cases[] = {
+        {"12,5", 12.5, 0},    {"12.5", 0, 12.5}, {"5", 5, 5},   {" 7 ", 7, 7},
+        {"-3", -3, -3},       {"", 0, 0},        {"abc", 0, 0}, {"1e3", 1000, 1000},
+        {"1 000", 0, 0},      {"1,000.5", 0, 0}, {"inf", 0, 0}, {"nan", 0, 0},
+        {"-100", -100, -100},
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(FillValue(text, kRussian), c.russian) << c.text;
+        EXPECT_EQ(FillValue(text, kC), c.c) << c.text;
+    }
+}
+
+TEST(CoordinateFields, AnyIntegerButMinus100) {
+    const std::pair<const char*, std::optional<int>> cases[] = {
+        {"1", 1},
+        {"0", 0},
+        {"-5", -5},
+        {"234", 234},
+        {"65530", 65530},
+        {" 7", 7},
+        {"", std::nullopt},
+        {"a", std::nullopt},
+        {"1a", std::nullopt},
+        {"1.5", std::nullopt},
+        {"-100", std::nullopt},
+        {"99999999999", std::nullopt},
+        {"-", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(CoordinateValue(QString::fromUtf8(text)), expected) << text;
+    }
+}
+
+TEST(CellValueRule, EmptyTextDatesAndMinus100GiveNull) {
+    struct Case {
+        QVariant cell;
+        QVariant russian;  // invalid: Null
+        QVariant c;
+    };
+    const QDateTime date = platform::WallClock(QDate(2024, 3, 31));
+    const Case cases[] = {
+        {QVariant(), {}, {}},
+        {12.5, 12.5, 12.5},
+        {0.0, 0.0, 0.0},
+        {-100.0, {}, {}},
+        {-99.5, -99.5, -99.5},
+        {QStringLiteral("12,5"), 12.5, {}},
+        {QStringLiteral("12.5"), {}, 12.5},
+        {QStringLiteral(" 8 "), 8.0, 8.0},
+        {QStringLiteral("-100"), {}, {}},
+        {QStringLiteral("abc"), {}, {}},
+        {QStringLiteral(""), {}, {}},
+        {QStringLiteral("#N/A"), {}, {}},
+        {date, {}, {}},
+        {platform::WallClock(QDate(2024, 3, 31), QTime(6, 30)), {}, {}},
+        {true, {}, {}},
+        {1e300, 1e300, 1e300},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [locale, expected] :
+             {std::pair{kRussian, c.russian}, std::pair{kC, c.c}}) {
+            const QVariant value = ImportCellValue(c.cell, locale);
+            if (!expected.isValid()) {
+                EXPECT_TRUE(IsNull(value)) << c.cell.toString().toStdString() << " gave "
+                                           << value.toString().toStdString();
+            } else {
+                EXPECT_FALSE(IsNull(value)) << c.cell.toString().toStdString();
+                EXPECT_EQ(value.typeId(), QMetaType::Double);
+                EXPECT_EQ(value.toDouble(), expected.toDouble()) << c.cell.toString().toStdString();
+            }
+        }
+    }
+    // A number keeps all its digits, not just the 15 of its text.
+    EXPECT_EQ(ImportCellValue(0.1 + 0.2, kC).toDouble(), 0.1 + 0.2);
+}
+
+TEST(ImportMessages, SayWhereTheImportStoppedAndWhatIsLeft) {
+    HourlyImportResult r;
+    r.complete = true;
+    r.firstMissingHour = 25;
+    EXPECT_EQ(ImportStoppedMessage(QStringLiteral("ППП"), r), QString());
+
+    r.complete = false;
+    r.firstMissingHour = 8;
+    r.reason = QStringLiteral("Ячейка вне листа: столбец 2, строка 65537.");
+    EXPECT_EQ(ImportStoppedMessage(QStringLiteral("ППП"), r),
+              QStringLiteral("Загрузка ППП из файла прервана на часе 8 (07:00-08:00): Ячейка вне "
+                             "листа: столбец 2, строка 65537.\nЧасы с 8 по 24 остались со "
+                             "значением 0."));
+    r.firstMissingHour = 24;
+    r.reason = QStringLiteral("отказ");
+    EXPECT_EQ(ImportStoppedMessage(QStringLiteral("РД"), r),
+              QStringLiteral("Загрузка РД из файла прервана на часе 24 (23:00-00:00): отказ\n"
+                             "Час 24 остался со значением 0."));
+    r.firstMissingHour = 0;
+    EXPECT_EQ(ImportStoppedMessage(QStringLiteral("температуры"), r),
+              QStringLiteral("Загрузка температуры из файла прервана при заполнении суток "
+                             "нулями: отказ"));
+    r.firstMissingHour = 25;
+    EXPECT_EQ(ImportStoppedMessage(QStringLiteral("РД"), r),
+              QStringLiteral("Загрузка РД из файла выполнена, но таблица не перечитана: отказ"));
+    // A reason that looks like a placeholder stays as it is.
+    r.firstMissingHour = 3;
+    r.reason = QStringLiteral("%1 %2");
+    EXPECT_TRUE(ImportStoppedMessage(QStringLiteral("РД"), r).contains(QStringLiteral("): %1 %2")));
+}
+
+}  // namespace
