@@ -23,7 +23,7 @@ class DataSetModel : public QAbstractTableModel {
         int width = 64;
         bool readOnly = false;
         // A calculated column: shows this text of a row and is never edited.
-        std::function<QString(const DataSet& dataSet, int row)> calculated;
+        std::function<QString(const DataSet& dataSet, int row)> calculated = nullptr;
         // A floating-point field: shown, and typed, in the locale's form (its
         // decimal separator, no grouping); an empty text is Null, a text that
         // is no number is refused with an error.
