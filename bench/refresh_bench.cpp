@@ -295,16 +295,19 @@ void BM_Refresh(benchmark::State& state, std::string name, const Engine* engine,
     BareHourSums bare(engine->objectByFeeders.at(feeders), period);
     std::vector<double> ratios;
     std::vector<double> programMs;
+    std::vector<double> drawMs;
     std::vector<double> bareMs;
     QElapsedTimer timer;
     for (auto _ : state) {
         timer.start();
         window.RefreshData(period);
+        const double refreshed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
         {
             QPainter painter(&image);
             window.render(&painter);
         }
         const double program = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        drawMs.push_back(program - refreshed);
         timer.start();
         const int hours = bare.Run();
         const double baseline = static_cast<double>(timer.nsecsElapsed()) / 1e6;
@@ -317,15 +320,16 @@ void BM_Refresh(benchmark::State& state, std::string name, const Engine* engine,
     const double ratioMedian = Median(ratios);
     const double ratioMin = ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end());
     state.counters["bare_ms"] = Median(bareMs);
+    state.counters["draw_ms"] = Median(drawMs);
     state.counters["ratio_median"] = ratioMedian;
     state.counters["ratio_min"] = ratioMin;
     state.counters["rows"] = static_cast<double>(window.Rows.size());
     char line[200];
     std::snprintf(line, sizeof line,
-                  "%-10s %-5s %5d feeders: refresh %8.1f ms, bare %8.1f ms, "
+                  "%-10s %-5s %5d feeders: refresh %7.1f ms (drawing %5.1f), bare %7.1f ms, "
                   "ratio median %.2f, min %.2f",
                   engine->name.toUtf8().constData(), month ? "month" : "day", feeders,
-                  Median(programMs), Median(bareMs), ratioMedian, ratioMin);
+                  Median(programMs), Median(drawMs), Median(bareMs), ratioMedian, ratioMin);
     Summary()[name] = line;
 }
 

@@ -273,31 +273,63 @@ void PaintMarks(QPainter& painter, const ChartSeries& series, const ChartGeometr
     }
 }
 
+// A long antialiased polyline of a wide pen takes the painter's slow path:
+// tens of milliseconds for a month of hours, most of a refresh. A solid line
+// is drawn as single segments with square caps instead, which looks the same
+// and is many times faster; points on a straight run are joined first, so that
+// no segment ends overlap along it.
+void PaintSolidStroke(QPainter& painter, QPen pen, const QPolygonF& points) {
+    std::vector<QLineF> segments;
+    segments.reserve(static_cast<size_t>(points.size()));
+    QPointF start = points.value(0);
+    for (qsizetype i = 1; i < points.size(); ++i) {
+        const QPointF& corner = points[i];
+        if (i + 1 < points.size()) {
+            const QPointF a = corner - start;
+            const QPointF b = points[i + 1] - corner;
+            const double cross = a.x() * b.y() - a.y() * b.x();
+            const double dot = a.x() * b.x() + a.y() * b.y();
+            if (std::fabs(cross) <= 1e-9 * (std::fabs(dot) + 1) && dot >= 0) {
+                continue;  // the run goes straight on
+            }
+        }
+        segments.emplace_back(start, corner);
+        start = corner;
+    }
+    pen.setCapStyle(Qt::SquareCap);
+    painter.setPen(pen);
+    painter.drawLines(segments.data(), static_cast<int>(segments.size()));
+}
+
+// A dashed line of a thin pen: in pieces of a few points, the pattern running
+// on from piece to piece.
+void PaintDashedStroke(QPainter& painter, QPen pen, const QPolygonF& points) {
+    const double dashUnit = std::max(1.0, pen.widthF());
+    double length = 0;
+    constexpr qsizetype kPiece = 16;
+    const qsizetype count = points.size();
+    for (qsizetype first = 0; first + 1 < count; first += kPiece) {
+        const qsizetype last = std::min(count - 1, first + kPiece);
+        pen.setDashOffset(length / dashUnit);
+        for (qsizetype i = first; i < last; ++i) {
+            length += QLineF(points[i], points[i + 1]).length();
+        }
+        painter.setPen(pen);
+        painter.drawPolyline(points.constData() + first, static_cast<int>(last - first + 1));
+    }
+}
+
 void PaintSeries(QPainter& painter, const ChartModel& model, const ChartGeometry& geometry) {
     painter.save();
     painter.setClipRect(geometry.Plot());
     for (int s = 0; s < model.SeriesCount(); ++s) {
         const ChartSeries& series = model.Series(s);
         for (const ChartStroke& stroke : SeriesStrokes(series, geometry.Scale())) {
-            const QPen pen = SeriesPen(series, stroke.color);
-            if (series.PenStyle() != Qt::SolidLine) {
-                // A dash pattern must run on along the whole line.
-                painter.setPen(pen);
-                painter.drawPolyline(stroke.points);
-                continue;
-            }
-            // A long wide antialiased polyline takes the painter's slow path
-            // (tens of milliseconds for a month); the same line in pieces of
-            // a few points is drawn many times faster and looks the same: the
-            // pieces meet end to end with flat caps, and within a piece the
-            // joins stay round.
-            painter.setPen(pen);
-            constexpr qsizetype kPiece = 16;
-            const qsizetype count = stroke.points.size();
-            for (qsizetype first = 0; first + 1 < count; first += kPiece) {
-                const qsizetype last = std::min(count - 1, first + kPiece);
-                painter.drawPolyline(stroke.points.constData() + first,
-                                     static_cast<int>(last - first + 1));
+            QPen pen = SeriesPen(series, stroke.color);
+            if (series.PenStyle() == Qt::SolidLine) {
+                PaintSolidStroke(painter, pen, stroke.points);
+            } else {
+                PaintDashedStroke(painter, pen, stroke.points);
             }
         }
     }

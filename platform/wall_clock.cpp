@@ -34,21 +34,41 @@ QDateTime ParseDbDateTime(const QVariant& value) {
         default:
             break;
     }
-    // Parsed field by field: QDateTime::fromString would go through the local
-    // zone and lose the hour that does not exist on the spring clock change.
+    // Read digit by digit in the one text form "yyyy-MM-dd[ HH:mm:ss]" (a "T"
+    // may stand for the blank): a format parser would cost more than the rest
+    // of a refresh, and QDateTime::fromString would go through the local zone
+    // and lose the hour that does not exist on the spring clock change.
     const QString text = value.toString().trimmed();
-    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    auto number = [&text](qsizetype from, qsizetype digits, int& out) {
+        out = 0;
+        for (qsizetype i = from; i < from + digits; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9') {
+                return false;
+            }
+            out = out * 10 + (c - u'0');
+        }
+        return true;
+    };
+    int year = 0, month = 0, day = 0;
+    if (text.size() < 10 || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-') ||
+        !number(0, 4, year) || !number(5, 2, month) || !number(8, 2, day)) {
+        return QDateTime();
+    }
+    const QDate date(year, month, day);
     if (!date.isValid()) {
         return QDateTime();
     }
     if (text.size() == 10) {
         return WallClock(date);
     }
-    const QChar separator = text.size() > 10 ? text[10] : QChar();
-    if (separator != QLatin1Char(' ') && separator != QLatin1Char('T')) {
+    int hour = 0, minute = 0, second = 0;
+    if (text.size() < 19 || (text[10] != QLatin1Char(' ') && text[10] != QLatin1Char('T')) ||
+        text[13] != QLatin1Char(':') || text[16] != QLatin1Char(':') || !number(11, 2, hour) ||
+        !number(14, 2, minute) || !number(17, 2, second)) {
         return QDateTime();
     }
-    const QTime time = QTime::fromString(text.mid(11, 8), QStringLiteral("HH:mm:ss"));
+    const QTime time(hour, minute, second);
     return time.isValid() ? WallClock(date, time) : QDateTime();
 }
 
