@@ -1,15 +1,12 @@
 #include "Program.h"
 
 #include <QApplication>
-#include <QScreen>
 
 #include "Main.h"
 #include "common/u_dm.h"
 #include "common/u_excel.h"
-#include "dialogs/u_incl.h"
+#include "dialogs/editor_dialogs.h"
 #include "dialogs/u_limits.h"
-#include "dialogs/u_objects.h"
-#include "dialogs/u_prop_fider.h"
 #include "dialogs/u_settings.h"
 #include "platform/messages.h"
 
@@ -21,18 +18,11 @@ namespace {
 void CreateDialogs() {
     f_limits = new Tf_limits(MainForm);
     f_settings = new Tf_settings(MainForm);
-    f_incl = new Tf_incl(MainForm);
-    f_objects = new Tf_objects(MainForm);
-    f_prop_fider = new Tf_prop_fider(MainForm);
+    CreateEditorDialogs(MainForm);
 }
 
 void DestroyDialogs() {
-    delete f_prop_fider;
-    f_prop_fider = nullptr;
-    delete f_objects;
-    f_objects = nullptr;
-    delete f_incl;
-    f_incl = nullptr;
+    DestroyEditorDialogs();
     delete f_settings;
     f_settings = nullptr;
     delete f_limits;
@@ -58,11 +48,7 @@ bool StartHourlyMonitor() {
         return false;
     }
     CreateDialogs();
-    // Without a window manager "maximised" means nothing: take the screen.
-    if (QScreen* screen = MainForm->screen()) {
-        MainForm->setGeometry(screen->availableGeometry());
-    }
-    MainForm->showMaximized();
+    MainForm->ShowMaximizedOnScreen();
     return true;
 }
 
