@@ -28,6 +28,27 @@ QLineEdit* PanelEdit(QWidget* parent, const QString& name) {
     return edit;
 }
 
+// The text of a value, made once for a run of equal values: the plan and the
+// contract volume repeat for every interval of their hour.
+class RepeatedText {
+  public:
+    explicit RepeatedText(int digits) : digits_(digits) {}
+    const QString& Of(const Variant& value) {
+        if (!made_ || value != last_) {
+            last_ = value;
+            text_ = FormatValue(value, digits_);
+            made_ = true;
+        }
+        return text_;
+    }
+
+  private:
+    int digits_;
+    bool made_ = false;
+    Variant last_;
+    QString text_;
+};
+
 }  // namespace
 
 TMDIChild::TMDIChild(const monitor::IndicatorInfo& indicator, QWidget* parent)
@@ -162,6 +183,8 @@ void TMDIChild::SetupGrid() {
 
 void TMDIChild::FillTable() {
     const int factExponent = DecimalsExponent(DimFact);
+    RepeatedText planText(0);
+    RepeatedText contractText(0);
     for (size_t i = 0; i < Rows.size(); ++i) {
         const TVal& r = Rows[i];
         const int c = static_cast<int>(i) + 1;
@@ -171,10 +194,10 @@ void TMDIChild::FillTable() {
             Grid->SetCell(c, 3, FormatValue(r.dev, -2));
         }
         if (r.ppp) {
-            Grid->SetCell(c, 2, FormatValue(r.ppp, 0));
+            Grid->SetCell(c, 2, planText.Of(r.ppp));
         }
         if (r.rd && ShowRD) {
-            Grid->SetCell(c, 4, FormatValue(r.rd, 0));
+            Grid->SetCell(c, 4, contractText.Of(r.rd));
         }
     }
     Grid->update();

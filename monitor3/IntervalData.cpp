@@ -7,11 +7,12 @@
 
 namespace interval {
 
-// The value itself is read beside the power it gives, so that a value that
-// is not a number is not taken for 0.
+// The interval number and the energy of the interval (kWh). The window reads
+// nothing else; the mean power over the interval, val×60/T in kW, is computed
+// from the value here, so that a value that is not a number is told from 0.
 const QString IntervalDataQuery::kSql = QStringLiteral(
-    "select syb_rnk, n_ob, n_fid, dd_mm_yyyy, n_inter tint,\n"
-    "val, val*60/:type_interval fact\n"
+    "select n_inter tint,\n"
+    "val\n"
     "from buf_v_ob\n"
     "where syb_rnk = :syb_rnk and interv = :type_interval\n"
     "and n_ob = :n_ob\n"
@@ -38,13 +39,11 @@ void IntervalDataQuery::Load(const Bounds& bounds, int sybRnk, int nOb, int nFid
                     {QStringLiteral(":endint"), bounds.EndInt()}});
     values.Reset(bounds.BegInt(), bounds.EndInt());
     while (q.next()) {
-        // The power of a value that is not a number would read as 0: such a
-        // value is reported and left out, as a Null one is.
-        if (monitor::NumberOrNull(q.value(5), problems)) {
-            double fact = 0;
-            if (monitor::ToNumber(q.value(6), fact)) {
-                values.Set(q.value(4).toInt(), fact);
-            }
+        // A value that is not a number is reported and left out, as a Null
+        // one is.
+        const Variant val = monitor::NumberOrNull(q.value(1), problems);
+        if (val) {
+            values.Set(q.value(0).toInt(), *val * 60 / bounds.typeInterval);
         }
     }
     query_.Finish();
