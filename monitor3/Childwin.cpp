@@ -1,9 +1,9 @@
 #include "Childwin.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "IntervalData.h"
 #include "common/u_dm.h"
@@ -21,7 +21,6 @@ QLineEdit* PanelEdit(QWidget* parent, const QString& name) {
     edit->setObjectName(name);
     edit->setReadOnly(true);
     edit->setFrame(false);
-    edit->setFixedWidth(60);
     QFont font = edit->font();
     font.setBold(true);
     edit->setFont(font);
@@ -61,9 +60,7 @@ TMDIChild::~TMDIChild() = default;
 void TMDIChild::CreatePanel4() {
     Panel4 = new QWidget(this);
     Panel4->setObjectName(QStringLiteral("Panel4"));
-    Panel4->setFixedHeight(28);
-    auto* row = new QHBoxLayout(Panel4);
-    row->setContentsMargins(7, 3, 7, 3);
+    Panel4->setFixedHeight(std::max(28, QFontMetrics(Panel4->font()).height() + 14));
     p_Status = new QLabel(QStringLiteral("Превышение"), Panel4);
     p_Status->setObjectName(QStringLiteral("p_Status"));
     p_Status->setAlignment(Qt::AlignCenter);
@@ -81,16 +78,29 @@ void TMDIChild::CreatePanel4() {
     Label3 = new QLabel(Panel4);
     Label3->setObjectName(QStringLiteral("Label3"));
     e_prognoz_max = PanelEdit(Panel4, QStringLiteral("e_prognoz_max"));
-    row->addWidget(p_Status);
-    row->addSpacing(8);
-    row->addWidget(Label1);
-    row->addWidget(e_avg_power);
-    row->addSpacing(16);
-    row->addWidget(e_prognoz_min);
-    row->addWidget(Label3);
-    row->addWidget(e_prognoz_max);
-    row->addStretch(1);
     WindowLayout()->addWidget(Panel4);
+    PlacePanel4();
+}
+
+void TMDIChild::PlacePanel4() {
+    // Each part keeps its place from the left, the status's included while
+    // it is hidden; what does not fit a narrow window is cut off at the right.
+    int x = 7;
+    auto place = [&x](QWidget* widget, int top, int width, int height, int gap) {
+        widget->setGeometry(x, top, width, height);
+        x += width + gap;
+    };
+    const QFontMetrics editFont(e_avg_power->font());
+    const int editWidth =
+        std::max(60, editFont.horizontalAdvance(QStringLiteral("-000 000,0")) + 8);
+    const int editHeight = std::max(19, editFont.height() + 4);
+    const int labelHeight = std::max(22, editHeight);
+    place(p_Status, 3, std::max(94, p_Status->sizeHint().width()), labelHeight, 12);
+    place(Label1, 3, Label1->sizeHint().width(), labelHeight, 6);
+    place(e_avg_power, 3, editWidth, editHeight, 19);
+    place(e_prognoz_min, 3, editWidth, editHeight, 6);
+    place(Label3, 3, Label3->sizeHint().width(), labelHeight, 6);
+    place(e_prognoz_max, 3, editWidth, editHeight, 0);
 }
 
 void TMDIChild::FormCreate(const Bounds& bounds) {
@@ -179,6 +189,7 @@ void TMDIChild::SetupGrid() {
     SetRowTitles(unit);
     Label1->setText(QStringLiteral("Средняя мощность, ") + unit);
     Label3->setText(QStringLiteral("=< Прогноз, ") + unit + QStringLiteral(" <="));
+    PlacePanel4();
 }
 
 void TMDIChild::FillTable() {

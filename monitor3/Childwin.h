@@ -73,6 +73,7 @@ class TMDIChild : public monitor::IndicatorWindow {
 
   private:
     void CreatePanel4();
+    void PlacePanel4();
     void SetStatusColors(const QColor& background, const QColor& text);
 
     QColor statusColor_;
