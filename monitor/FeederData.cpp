@@ -141,9 +141,8 @@ void FeederDataQuery::ReportBadValues(const QDateTime& begDate, const QDateTime&
     while (query.next()) {
         const QVariant value = query.value(0);
         double number = 0;
-        problems << (monitor::ToNumber(value, number)
-                         ? QStringLiteral("Значение вне допустимого диапазона: %1").arg(number)
-                         : monitor::NotANumberText(value));
+        problems << (monitor::ToNumber(value, number) ? monitor::OutOfRangeText(number)
+                                                      : monitor::NotANumberText(value));
     }
 }
 

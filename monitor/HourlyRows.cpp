@@ -1,5 +1,7 @@
 #include "HourlyRows.h"
 
+#include <cmath>
+
 #include "monitor_shared/row_values.h"
 
 namespace hourly {

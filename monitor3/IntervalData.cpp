@@ -1,6 +1,7 @@
 #include "IntervalData.h"
 
 #include <QHash>
+#include <cmath>
 
 #include "monitor_shared/row_values.h"
 #include "platform/wall_clock.h"
@@ -39,10 +40,12 @@ void IntervalDataQuery::Load(const Bounds& bounds, int sybRnk, int nOb, int nFid
                     {QStringLiteral(":endint"), bounds.EndInt()}});
     values.Reset(bounds.BegInt(), bounds.EndInt());
     while (q.next()) {
-        // A value that is not a number is reported and left out, as a Null
-        // one is.
+        // A value that is not a number, or beyond the magnitude whose sums
+        // stay finite, is reported and left out, as a Null one is.
         const Variant val = monitor::NumberOrNull(q.value(1), problems);
-        if (val) {
+        if (val && std::fabs(*val) >= monitor::kLargestMeteringValue) {
+            problems << monitor::OutOfRangeText(*val);
+        } else if (val) {
             values.Set(q.value(0).toInt(), *val * 60 / bounds.typeInterval);
         }
     }

@@ -12,6 +12,7 @@
 #include "platform/messages.h"
 #include "platform/process.h"
 #include "platform/sound.h"
+#include "platform/timer.h"
 #include "platform/wall_clock.h"
 #include "u_config.h"
 #include "u_sel_int.h"
@@ -40,23 +41,6 @@ namespace {
 
 const QString kOneMinuteCaption = QStringLiteral("Квадрол по одноминутным интервалам");
 const QString kThreeMinuteCaption = QStringLiteral("Квадрол по трехминутным интервалам");
-
-// The settings dialog offers 1 to 60 seconds for both periods.
-constexpr int kMinSeconds = 1;
-constexpr int kMaxSeconds = 60;
-
-// A timer set from a period in seconds; a period of 0 or less stops it.
-void SetTimer(QTimer* timer, int seconds, bool enabled) {
-    const int ms = monitor::TimerIntervalMs(seconds, 1000, kMinSeconds, kMaxSeconds);
-    if (ms > 0) {
-        timer->setInterval(ms);
-    }
-    if (enabled && ms > 0) {
-        timer->start();
-    } else {
-        timer->stop();
-    }
-}
 
 }  // namespace
 
@@ -93,10 +77,11 @@ void TMainForm::CreateComponents() {
     // Timer1 refreshes, Timer2 turns the slide show, t_Alarm blinks and sounds.
     platform::ConnectHandler(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
     platform::ConnectHandler(Timer2, &QTimer::timeout, this, &TMainForm::Timer2Timer);
-    t_Alarm = new QTimer(this);
+    t_Alarm = new platform::Timer(this);
     t_Alarm->setObjectName(QStringLiteral("t_Alarm"));
     platform::ConnectHandler(t_Alarm, &QTimer::timeout, this, &TMainForm::t_AlarmTimer);
-    t_Alarm->start(1000);
+    t_Alarm->SetIntervalMs(1000);
+    t_Alarm->SetEnabled(true);
 }
 
 void TMainForm::AddHourPicker() {
@@ -121,14 +106,14 @@ void TMainForm::FormCreate() {
         return;
     }
     setWindowState(windowState() | Qt::WindowMaximized);
-    // RefreshTime counts seconds in this program.
-    SetTimer(Timer1, RefreshTime, AutoRefresh);
-    SetTimer(Timer2, SlideShowTime, SlideShow);
+    SetTimerIntervals();
+    Timer1->SetEnabled(AutoRefresh);
+    Timer2->SetEnabled(SlideShow);
     SoundFolder = platform::ProgramFolder() + QStringLiteral("Sounds/");
 }
 
 void TMainForm::FormShow() {
-    t_Alarm->setInterval(1500);
+    t_Alarm->SetIntervalMs(1500);
     cbSlideShow->setChecked(SlideShow);
     if (!IsIntervalType(TypeInterval) && f_sel_int != nullptr) {
         f_sel_int->exec();
@@ -136,6 +121,13 @@ void TMainForm::FormShow() {
     PresetHourAndDate();
     ComputePeriod();
     BuildWindows();
+}
+
+void TMainForm::SetTimerIntervals() {
+    // RefreshTime counts seconds in this program; the settings dialog offers
+    // 1 to 60 for both, and 0 stops a timer.
+    Timer1->SetIntervalMs(platform::TimerIntervalMs(RefreshTime, 1000, 1, 60));
+    Timer2->SetIntervalMs(platform::TimerIntervalMs(SlideShowTime, 1000, 1, 60));
 }
 
 void TMainForm::PresetHourAndDate() {
@@ -227,7 +219,7 @@ void TMainForm::rbMonthClick() {
 
 void TMainForm::cbSlideShowClick() {
     SlideShow = cbSlideShow->isChecked();
-    SetTimer(Timer2, SlideShowTime, SlideShow);
+    Timer2->SetEnabled(SlideShow);
 }
 
 void TMainForm::btn_ovClick() {
@@ -238,7 +230,7 @@ void TMainForm::btn_ovClick() {
 void TMainForm::Timer1Timer() {
     PresetHourAndDate();
     RefreshAll();
-    t_Alarm->stop();
+    t_Alarm->SetEnabled(false);
 }
 
 void TMainForm::Timer2Timer() {
@@ -246,7 +238,7 @@ void TMainForm::Timer2Timer() {
 }
 
 void TMainForm::t_AlarmTimer() {
-    t_Alarm->stop();
+    t_Alarm->SetEnabled(false);
     if (Now().time().hour() != cb_interval->currentIndex()) {
         return;
     }
@@ -261,15 +253,11 @@ void TMainForm::t_AlarmTimer() {
     if (UseSound) {
         platform::PlaySoundFile(SoundFolder + SoundFileName);
     }
-    t_Alarm->start();
+    t_Alarm->SetEnabled(true);
 }
 
 void TMainForm::SwitchAlarm(const TMDIChild* child) {
-    if (child->Status != kNoStatus) {
-        t_Alarm->start();
-    } else {
-        t_Alarm->stop();
-    }
+    t_Alarm->SetEnabled(child->Status != kNoStatus);
 }
 
 QList<TMDIChild*> TMainForm::Children() const {

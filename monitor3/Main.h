@@ -8,7 +8,6 @@
 
 class QComboBox;
 class QToolButton;
-class QTimer;
 
 namespace interval {
 
@@ -53,6 +52,8 @@ class TMainForm : public monitor::MdiFrame {
     void Timer2Timer();
     void t_AlarmTimer();
 
+    // Timer intervals from RefreshTime and SlideShowTime, both in seconds.
+    void SetTimerIntervals();
     // Interval bounds of the calendar's day, the view and the picked hour.
     void ComputePeriod() override;
     // The view as the windows get it.
@@ -81,7 +82,7 @@ class TMainForm : public monitor::MdiFrame {
     // rbDay is "Час", the hour view; rbMonth "Сутки", the day view.
     QComboBox* cb_interval = nullptr;  // the hour of the hour view
     QToolButton* btn_ov = nullptr;
-    QTimer* t_Alarm = nullptr;
+    platform::Timer* t_Alarm = nullptr;
 
   private:
     void CreateComponents();

@@ -39,6 +39,10 @@ Variant NumberOrNull(const QVariant& value, QStringList& problems) {
     return x;
 }
 
+QString OutOfRangeText(double value) {
+    return QStringLiteral("Значение вне допустимого диапазона: %1").arg(value);
+}
+
 namespace {
 
 int Sign(double x) {

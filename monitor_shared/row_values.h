@@ -21,6 +21,13 @@ QString NotANumberText(const QVariant& value);
 // described in `problems`.
 Variant NumberOrNull(const QVariant& value, QStringList& problems);
 
+// The largest magnitude a metering value may have, so that sums of many of
+// them stay finite; a value beyond it is not taken.
+inline constexpr double kLargestMeteringValue = 1e300;
+
+// What a refresh reports for a value beyond that magnitude.
+QString OutOfRangeText(double value);
+
 // Deviation of a row's consumption from its plan and the corridor around the
 // plan.
 struct Deviation {

@@ -339,7 +339,7 @@ TEST_F(IntervalMainWindow, AlarmTickOnlyWhileThePickedHourIsTheCurrentHour) {
 
     // Another hour picked: the tick switches the alarm off and nothing else.
     form->cb_interval->setCurrentIndex(9);
-    form->t_Alarm->start();
+    form->t_Alarm->SetEnabled(true);
     const QColor shown = Windows()[0]->p_Status->palette().color(QPalette::Window);
     form->t_AlarmTimer();
     EXPECT_FALSE(form->t_Alarm->isActive());

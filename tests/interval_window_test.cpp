@@ -322,18 +322,23 @@ TEST_P(IntervalWindow, ValueThatIsNoNumberIsReportedAndLeftOut) {
     Indicator(1, 2, {kA});
     Values(kA, kDay, 3, 1, 3, [](int) { return 0.5; });
     ExecSql(kMeter, QStringLiteral("update buf_v_ob set val = 'abc' where n_inter = 2"));
+    ExecSql(kMeter, QStringLiteral("update buf_v_ob set val = 9e999 where n_inter = 3"));  // inf
+    Value(kA, kDay, 3, 4, 1e301);  // finite, but sums of such would not be
     try {
         Refresh(View(kDay, true, 0, 3));
         FAIL() << "no error";
     } catch (const platform::DatabaseError& e) {
         EXPECT_TRUE(e.text().contains(QStringLiteral("abc"))) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains(QStringLiteral("Значение вне допустимого диапазона")));
     }
     // What could be read is shown; the bad value counts nowhere (not as 0).
     EXPECT_EQ(*window->Rows[0].fact, 10.0);
     EXPECT_FALSE(window->Rows[1].fact);
-    EXPECT_EQ(*window->Rows[2].fact, 10.0);
+    EXPECT_FALSE(window->Rows[2].fact);
     EXPECT_EQ(Cell(1, 1), QStringLiteral("10"));
     EXPECT_EQ(Cell(2, 1), QString());
+    EXPECT_EQ(Cell(3, 1), QString());
+    EXPECT_FALSE(window->Rows[3].fact);
 }
 
 TEST_P(IntervalWindow, WithoutFeedersOrIntervalTypeNothingIsRead) {
