@@ -160,9 +160,7 @@ void TMainForm::N5Click() {
 }
 
 void TMainForm::SetTimerIntervals() {
-    // The settings dialog offers 1 to 60 minutes and seconds; 0 stops a timer.
-    Timer1->SetIntervalMs(platform::TimerIntervalMs(RefreshTime, 60000, 1, 60));
-    Timer2->SetIntervalMs(platform::TimerIntervalMs(SlideShowTime, 1000, 1, 60));
+    SetTimerIntervalsOf(RefreshTime, 60000, SlideShowTime);
 }
 
 void TMainForm::Timer1Timer() {

@@ -124,10 +124,8 @@ void TMainForm::FormShow() {
 }
 
 void TMainForm::SetTimerIntervals() {
-    // RefreshTime counts seconds in this program; the settings dialog offers
-    // 1 to 60 for both, and 0 stops a timer.
-    Timer1->SetIntervalMs(platform::TimerIntervalMs(RefreshTime, 1000, 1, 60));
-    Timer2->SetIntervalMs(platform::TimerIntervalMs(SlideShowTime, 1000, 1, 60));
+    // RefreshTime counts seconds in this program.
+    SetTimerIntervalsOf(RefreshTime, 1000, SlideShowTime);
 }
 
 void TMainForm::PresetHourAndDate() {

@@ -193,6 +193,11 @@ bool MdiFrame::ConnectDatabasesOrStartTool(const QString& dbPath) {
     return false;
 }
 
+void MdiFrame::SetTimerIntervalsOf(int refreshTime, qint64 refreshUnitMs, int slideShowTime) {
+    Timer1->SetIntervalMs(platform::TimerIntervalMs(refreshTime, refreshUnitMs, 1, 60));
+    Timer2->SetIntervalMs(platform::TimerIntervalMs(slideShowTime, 1000, 1, 60));
+}
+
 void MdiFrame::ShowMaximizedOnScreen() {
     // Without a window manager "maximised" means nothing: take the screen.
     if (QScreen* shownOn = screen()) {

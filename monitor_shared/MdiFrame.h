@@ -125,6 +125,11 @@ class MdiFrame : public QMainWindow, public program::ProgramState {
     // gives false.
     static bool ConnectDatabasesOrStartTool(const QString& dbPath);
 
+    // Timer1 every `refreshTime` steps of `refreshUnitMs`, Timer2 every
+    // `slideShowTime` seconds; the settings dialog offers 1 to 60 for both,
+    // and 0 (or less) stops a timer.
+    void SetTimerIntervalsOf(int refreshTime, qint64 refreshUnitMs, int slideShowTime);
+
     // Shows the frame maximised over the whole screen, also without a window
     // manager.
     void ShowMaximizedOnScreen();
