@@ -1,6 +1,7 @@
 #include "editor_dialogs.h"
 
 #include "u_incl.h"
+#include "u_limits.h"
 #include "u_objects.h"
 #include "u_prop_fider.h"
 
@@ -17,4 +18,15 @@ void DestroyEditorDialogs() {
     f_prop_fider = nullptr;
     delete f_incl;
     f_incl = nullptr;
+}
+
+void CreateSharedDialogs(QWidget* parent) {
+    f_limits = new Tf_limits(parent);
+    CreateEditorDialogs(parent);
+}
+
+void DestroySharedDialogs() {
+    DestroyEditorDialogs();
+    delete f_limits;
+    f_limits = nullptr;
 }

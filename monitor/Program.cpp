@@ -1,50 +1,32 @@
 #include "Program.h"
 
-#include <QApplication>
-
 #include "Main.h"
-#include "common/u_dm.h"
-#include "common/u_excel.h"
 #include "dialogs/editor_dialogs.h"
-#include "dialogs/u_limits.h"
 #include "dialogs/u_settings.h"
-#include "platform/messages.h"
+#include "monitor_shared/program_block.h"
 
 namespace hourly {
 
 namespace {
 
-// The dialogs, each created once, in the order the program has always made them.
+// The dialogs, each created once.
 void CreateDialogs() {
-    f_limits = new Tf_limits(MainForm);
     f_settings = new Tf_settings(MainForm);
-    CreateEditorDialogs(MainForm);
+    CreateSharedDialogs(MainForm);
 }
 
 void DestroyDialogs() {
-    DestroyEditorDialogs();
+    DestroySharedDialogs();
     delete f_settings;
     f_settings = nullptr;
-    delete f_limits;
-    f_limits = nullptr;
 }
 
 }  // namespace
 
 bool StartHourlyMonitor() {
-    QApplication::setApplicationName(QStringLiteral("Квадрол"));
-    SetExcelMessageSink([](const QString& text) { platform::ShowMessage(text); });
-    try {
-        DM = new TDM();
-        new TMainForm();
-    } catch (const std::exception& e) {
-        // A settings value that cannot be read ends the start-up cleanly.
-        platform::ShowApplicationError(e);
-        FinishHourlyMonitor();
-        return false;
-    }
-    if (StartupFailed) {
-        FinishHourlyMonitor();
+    if (!monitor::StartMonitor(
+            QStringLiteral("Квадрол"), [] { new TMainForm(); }, [] { return StartupFailed; },
+            FinishHourlyMonitor)) {
         return false;
     }
     CreateDialogs();
@@ -56,9 +38,7 @@ void FinishHourlyMonitor() {
     DestroyDialogs();
     delete MainForm;
     MainForm = nullptr;
-    delete DM;
-    DM = nullptr;
-    SetExcelMessageSink({});
+    monitor::FinishMonitor();
 }
 
 }  // namespace hourly

@@ -1,11 +1,13 @@
 #include "Main.h"
 
 #include <QComboBox>
+#include <QMenuBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
 #include "Childwin.h"
+#include "dialogs/u_limits.h"
 #include "monitor_shared/window_logic.h"
 #include "platform/date_edit.h"
 #include "platform/handlers.h"
@@ -60,6 +62,10 @@ void TMainForm::CreateComponents() {
     resize(1024, 700);
     AddFileMenu();
     AddWindowMenu();
+    N5 = new QAction(QStringLiteral("Ввод плановых величин"), this);
+    N5->setObjectName(QStringLiteral("N5"));
+    platform::ConnectHandler(N5, &QAction::triggered, this, &TMainForm::N5Click);
+    menuBar()->addMenu(QStringLiteral("Настройки"))->addAction(N5);
 
     AddWindowButtons();
     ToolBar1->addSeparator();
@@ -218,6 +224,12 @@ void TMainForm::rbMonthClick() {
 void TMainForm::cbSlideShowClick() {
     SlideShow = cbSlideShow->isChecked();
     Timer2->SetEnabled(SlideShow);
+}
+
+void TMainForm::N5Click() {
+    if (f_limits->exec() == QDialog::Accepted) {
+        RefreshAll();
+    }
 }
 
 void TMainForm::btn_ovClick() {

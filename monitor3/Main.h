@@ -48,6 +48,8 @@ class TMainForm : public monitor::MdiFrame {
     void rbMonthClick() override;
     void cbSlideShowClick() override;
     void btn_ovClick();
+    // "Ввод плановых величин": the plan input; OK refreshes every window.
+    void N5Click();
     void Timer1Timer();
     void Timer2Timer();
     void t_AlarmTimer();
@@ -83,6 +85,7 @@ class TMainForm : public monitor::MdiFrame {
     QComboBox* cb_interval = nullptr;  // the hour of the hour view
     QToolButton* btn_ov = nullptr;
     platform::Timer* t_Alarm = nullptr;
+    QAction* N5 = nullptr;  // "Ввод плановых величин"
 
   private:
     void CreateComponents();

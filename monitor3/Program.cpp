@@ -1,11 +1,8 @@
 #include "Program.h"
 
-#include <QApplication>
-
 #include "Main.h"
-#include "common/u_dm.h"
 #include "dialogs/editor_dialogs.h"
-#include "platform/messages.h"
+#include "monitor_shared/program_block.h"
 #include "u_sel_int.h"
 
 namespace interval {
@@ -13,7 +10,7 @@ namespace interval {
 namespace {
 
 void DestroyDialogs() {
-    DestroyEditorDialogs();
+    DestroySharedDialogs();
     delete f_sel_int;
     f_sel_int = nullptr;
 }
@@ -23,22 +20,16 @@ void DestroyDialogs() {
 bool StartIntervalMonitor() {
     // The application's title. It is not set as the display name, which would
     // be appended to the main window's caption of one-minute intervals.
-    QApplication::setApplicationName(QStringLiteral("Квадрол по трехминутным интервалам"));
-    try {
-        DM = new TDM();
+    const auto makeForms = [] {
         new TMainForm();
         f_sel_int = new Tf_sel_int(MainForm);
-    } catch (const std::exception& e) {
-        // A settings value that cannot be read ends the start-up cleanly.
-        platform::ShowApplicationError(e);
-        FinishIntervalMonitor();
+    };
+    if (!monitor::StartMonitor(
+            QStringLiteral("Квадрол по трехминутным интервалам"), makeForms,
+            [] { return StartupFailed; }, FinishIntervalMonitor)) {
         return false;
     }
-    if (StartupFailed) {
-        FinishIntervalMonitor();
-        return false;
-    }
-    CreateEditorDialogs(MainForm);
+    CreateSharedDialogs(MainForm);
     MainForm->ShowMaximizedOnScreen();
     return true;
 }
@@ -47,8 +38,7 @@ void FinishIntervalMonitor() {
     DestroyDialogs();
     delete MainForm;
     MainForm = nullptr;
-    delete DM;
-    DM = nullptr;
+    monitor::FinishMonitor();
 }
 
 }  // namespace interval

@@ -12,8 +12,10 @@
 
 #include "common/connection_settings.h"
 #include "common/u_dm.h"
+#include "dialogs/u_limits.h"
 #include "monitor3/Childwin.h"
 #include "monitor3/Main.h"
+#include "monitor3/Program.h"
 #include "monitor3/u_config.h"
 #include "monitor3/u_sel_int.h"
 #include "platform/compname.h"
@@ -98,6 +100,8 @@ class IntervalMainWindow : public ::testing::Test {
     }
 
     void TearDown() override {
+        delete f_limits;
+        f_limits = nullptr;
         delete f_sel_int;
         f_sel_int = nullptr;
         delete form;
@@ -123,6 +127,7 @@ class IntervalMainWindow : public ::testing::Test {
         form = new TestMainForm();
         f_sel_int = new Tf_sel_int(form);
         ASSERT_FALSE(StartupFailed) << messages.texts().join(" | ").toStdString();
+        f_limits = new Tf_limits(form);
         form->resize(1200, 800);
         form->show();
         QCoreApplication::processEvents();
@@ -452,6 +457,25 @@ TEST_F(IntervalMainWindow, TimersFollowTheSettingsInSeconds) {
     }
 }
 
+TEST_F(IntervalMainWindow, PlanInputOfTheShownDayOkRefreshesCancelDoesNot) {
+    Setting("TypeInterval", 3);
+    Start();
+    form->DateEdit1->SetDate(QDate(2026, 6, 3));
+    const QList<int> before = Refreshes();
+    WhenModal([](QWidget* modal) {
+        auto* dialog = qobject_cast<Tf_limits*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->DP->date(), QDate(2026, 6, 3));  // the interval edition's calendar
+        dialog->btn_cancel->click();
+    });
+    form->N5->trigger();
+    EXPECT_EQ(Refreshes(), before);
+    WhenModal([](QWidget* modal) { static_cast<Tf_limits*>(modal)->btn_ok->click(); });
+    form->N5->trigger();
+    EXPECT_EQ(Refreshes(), (QList<int>{before[0] + 1, before[1] + 1}));
+    EXPECT_TRUE(messages.messages().empty()) << messages.texts().join(" | ").toStdString();
+}
+
 TEST_F(IntervalMainWindow, PlanInputAsksThisProgramsCalendarAndSettings) {
     Setting("TypeInterval", 3);
     Start();
@@ -461,6 +485,8 @@ TEST_F(IntervalMainWindow, PlanInputAsksThisProgramsCalendarAndSettings) {
     const program::PlanInputSettings plan = program::Current()->PlanSettings();
     EXPECT_EQ(plan.limitsDirectory, &LimitsDirectory);
     EXPECT_EQ(plan.limitRdRowNumber, &Limit_RD_RowNumber);
+    delete f_limits;
+    f_limits = nullptr;
     delete f_sel_int;
     f_sel_int = nullptr;
     delete form;
@@ -480,6 +506,24 @@ TEST_F(IntervalMainWindow, UnreachableDatabasesStartTheConnectionTool) {
     EXPECT_TRUE(StartupFailed);
     EXPECT_EQ(messages.count(QStringLiteral("Ошибка при вызове")), 1);  // no tool in this folder
     EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(IntervalMainWindow, ProgramBlockMakesAndReleasesItsWindowAndDialogs) {
+    Setting("TypeInterval", 1);
+    ASSERT_TRUE(StartIntervalMonitor());
+    ASSERT_NE(MainForm, nullptr);
+    EXPECT_EQ(QCoreApplication::applicationName(),
+              QStringLiteral("Квадрол по трехминутным интервалам"));
+    EXPECT_EQ(MainForm->windowTitle(), QStringLiteral("Квадрол по одноминутным интервалам"));
+    EXPECT_EQ(f_sel_int->parent(), MainForm);
+    EXPECT_EQ(f_limits->parent(), MainForm);
+    EXPECT_EQ(program::Current(), MainForm);
+    FinishIntervalMonitor();
+    EXPECT_EQ(MainForm, nullptr);
+    EXPECT_EQ(f_sel_int, nullptr);
+    EXPECT_EQ(f_limits, nullptr);
+    EXPECT_EQ(DM, nullptr);
+    EXPECT_EQ(program::Current(), nullptr);
 }
 
 TEST(AlarmSound, TheProgramFolderHasItAndPlayingNeverFails) {
