@@ -1,20 +1,22 @@
 // The day view of the interval edition with one-minute values (1440 rows) and
-// 20 feeders: one refresh of the window, drawn into an image of a screen's
+// 20 feeders: one refresh of the window, drawn into an image of a window's
 // size, against the bare SQL that sums the same values into the 1440
-// intervals. SQLite always; PostgreSQL when KVADROL_TEST_PG (with
-// KVADROL_TEST_PG_USER and KVADROL_TEST_PG_PASSWORD) names a server. The two
-// benchmarks of an engine run interleaved in one process, and the ratio of
-// their medians is printed at the end.
+// intervals. The two run in turns in every iteration, and the ratio of each
+// pair is reported. SQLite always; PostgreSQL when KVADROL_TEST_PG (with
+// KVADROL_TEST_PG_USER and KVADROL_TEST_PG_PASSWORD) names a server.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@
 #include "db/schema.h"
 #include "monitor3/Childwin.h"
 #include "monitor3/u_config.h"
+#include "paired_timing.h"
 #include "platform/compname.h"
 #include "platform/sessions.h"
 #include "platform/sql.h"
@@ -35,6 +38,7 @@ namespace {
 
 const QDate kDay(2026, 12, 10);
 constexpr int kFeeders = 20;
+const QSize kWindowSize(1280, 600);
 
 // One metering database with its reference file and the data module's
 // connections to both.
@@ -107,6 +111,8 @@ std::vector<Engine> MakeEngines() {
         testing_support::OpenFixtureConnection(QStringLiteral("bench_meter"),
                                                pg.meteringConnectString);
         Fill(pg, QStringLiteral("bench_meter"));
+        // The server plans with the statistics of the data just written.
+        platform::ExecSql(QStringLiteral("bench_meter"), QStringLiteral("ANALYZE"));
         platform::DropConnection(QStringLiteral("bench_meter"));
         engines.push_back(pg);
     } else {
@@ -135,67 +141,83 @@ Bounds DayView() {
     return bounds;
 }
 
-void BM_DayViewT1Window(benchmark::State& state, const Engine* engine) {
+// The summary printed at the end, one line per engine (of its last run).
+std::map<std::string, std::string>& SummaryLines() {
+    static std::map<std::string, std::string> lines;
+    return lines;
+}
+
+// The bare SQL: the one-minute values of the indicator's feeders (all on one
+// object) summed into the 1440 intervals of the day, fetched.
+class BareIntervalSums {
+  public:
+    explicit BareIntervalSums(const Engine& engine) : engine_(engine) {
+        query_ = QSqlQuery(DM->OS_vemta.Database());
+        query_.setForwardOnly(true);
+        query_.prepare(
+            QStringLiteral("select n_inter, sum(val*60/1) from buf_v_ob "
+                           "where syb_rnk = :s and n_ob = :o and interv = 1 and n_gr_ty = 1 "
+                           "and dd_mm_yyyy between :b and :e and n_inter between 1 and 1440 "
+                           "group by n_inter"));
+    }
+
+    int Run() {
+        const QVariant day = platform::DbDateTimeParam(platform::WallClock(kDay));
+        query_.bindValue(QStringLiteral(":s"), engine_.sybRnk);
+        query_.bindValue(QStringLiteral(":o"), engine_.nOb);
+        query_.bindValue(QStringLiteral(":b"), day);
+        query_.bindValue(QStringLiteral(":e"), day);
+        if (!query_.exec()) {
+            throw std::runtime_error(query_.lastError().text().toStdString());
+        }
+        sums_.clear();
+        while (query_.next()) {
+            sums_.push_back(query_.value(1).toDouble());
+        }
+        query_.finish();
+        return static_cast<int>(sums_.size());
+    }
+
+  private:
+    const Engine& engine_;
+    QSqlQuery query_;
+    std::vector<double> sums_;
+};
+
+// One iteration: the window refreshed and drawn, then the bare SQL; the time
+// of the window is the benchmark's, the ratio of each pair is kept.
+void BM_DayViewT1(benchmark::State& state, const Engine* engine) {
     Connect(*engine);
     TMDIChild window(monitor::IndicatorInfo{engine->indicatorId, QStringLiteral("bench"), 3});
-    window.resize(1600, 900);
-    QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
+    window.resize(kWindowSize);
+    window.show();
+    QImage image(kWindowSize, QImage::Format_ARGB32_Premultiplied);
+    BareIntervalSums bare(*engine);
     const Bounds bounds = DayView();
+    PairedTiming pairs;
     for (auto _ : state) {
-        window.RefreshData(bounds);
-        QPainter painter(&image);
-        window.render(&painter);
-        painter.end();
-        benchmark::DoNotOptimize(image.constBits());
+        pairs.Run(
+            state,
+            [&] {
+                window.RefreshData(bounds);
+                QPainter painter(&image);
+                window.render(&painter);
+            },
+            [&] { benchmark::DoNotOptimize(bare.Run()); });
     }
     if (window.Rows.size() != 1440 || window.LastIndex != 1439) {
         state.SkipWithError("the window did not show the whole day");
+        return;
     }
-    state.counters["rows"] = static_cast<double>(window.Rows.size());
+    pairs.SetCounters(state);
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "%-10s day view T=1, %d feeders: window %6.1f ms, bare %6.1f ms, "
+                  "ratio median %.2f, min %.2f",
+                  engine->name.c_str(), kFeeders, pairs.ProgramMedian(), pairs.BareMedian(),
+                  pairs.RatioMedian(), pairs.RatioMin());
+    SummaryLines()[engine->name] = line;
 }
-
-void BM_DayViewT1BareSql(benchmark::State& state, const Engine* engine) {
-    Connect(*engine);
-    QSqlQuery q(DM->OS_vemta.Database());
-    q.setForwardOnly(true);
-    q.prepare(
-        QStringLiteral("select n_inter, sum(val*60/1) from buf_v_ob "
-                       "where syb_rnk = :s and n_ob = :o and interv = 1 and n_gr_ty = 1 "
-                       "and dd_mm_yyyy between :b and :e and n_inter between 1 and 1440 "
-                       "group by n_inter"));
-    std::vector<double> sums;
-    const QVariant day = platform::DbDateTimeParam(platform::WallClock(kDay));
-    for (auto _ : state) {
-        q.bindValue(QStringLiteral(":s"), engine->sybRnk);
-        q.bindValue(QStringLiteral(":o"), engine->nOb);
-        q.bindValue(QStringLiteral(":b"), day);
-        q.bindValue(QStringLiteral(":e"), day);
-        if (!q.exec()) {
-            state.SkipWithError("query failed");
-            break;
-        }
-        sums.clear();
-        while (q.next()) {
-            sums.push_back(q.value(1).toDouble());
-        }
-        benchmark::DoNotOptimize(sums.data());
-    }
-    state.counters["rows"] = static_cast<double>(sums.size());
-}
-
-// Keeps the median of every benchmark for the ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> medians;
-};
 
 }  // namespace
 
@@ -204,22 +226,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    // Repetitions of both benchmarks in random interleaving, unless the
-    // command line says otherwise.
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    std::string repetitions = "--benchmark_repetitions=9";
-    bool repetitionsGiven = false;
-    for (int i = 1; i < argc; ++i) {
-        repetitionsGiven |= std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
-    }
-    args.push_back(interleave.data());
-    if (!repetitionsGiven) {
-        args.push_back(repetitions.data());
-    }
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-
+    benchmark::Initialize(&argc, argv);
     std::vector<Engine> engines;
     try {
         engines = MakeEngines();
@@ -232,23 +239,14 @@ int main(int argc, char** argv) {
     Dimention = 1;
     ShowRD = ShowCorridor = ShowCorridorInLegend = true;
     for (const Engine& engine : engines) {
-        benchmark::RegisterBenchmark(("DayViewT1Window/" + engine.name).c_str(), BM_DayViewT1Window,
-                                     &engine)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("DayViewT1BareSql/" + engine.name).c_str(),
-                                     BM_DayViewT1BareSql, &engine)
-            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("DayViewT1/" + engine.name).c_str(), BM_DayViewT1, &engine)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->MinTime(2.0);
     }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const Engine& engine : engines) {
-        const auto window = reporter.medians.find("DayViewT1Window/" + engine.name);
-        const auto bare = reporter.medians.find("DayViewT1BareSql/" + engine.name);
-        if (window != reporter.medians.end() && bare != reporter.medians.end() &&
-            bare->second > 0) {
-            std::printf("%s: window %.2f ms, bare SQL %.2f ms, ratio %.2f\n", engine.name.c_str(),
-                        window->second, bare->second, window->second / bare->second);
-        }
+    benchmark::RunSpecifiedBenchmarks();
+    for (const auto& [engine, line] : SummaryLines()) {
+        std::printf("%s\n", line.c_str());
     }
     benchmark::Shutdown();
     delete DM;
