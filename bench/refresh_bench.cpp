@@ -31,6 +31,7 @@
 #include "db/schema.h"
 #include "dialogs/u_incl.h"
 #include "monitor/Childwin.h"
+#include "paired_timing.h"
 #include "platform/compname.h"
 #include "platform/connect_string.h"
 #include "platform/dataset_model.h"
@@ -229,11 +230,6 @@ Period DayPeriod() {
     return period;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // The ratios printed at the end, one line per case (the last run of each).
 std::map<std::string, std::string>& Summary() {
     static std::map<std::string, std::string> lines;
@@ -293,43 +289,31 @@ void BM_Refresh(benchmark::State& state, std::string name, const Engine* engine,
     window.show();
     QImage image(kWindowSize, QImage::Format_ARGB32_Premultiplied);
     BareHourSums bare(engine->objectByFeeders.at(feeders), period);
-    std::vector<double> ratios;
-    std::vector<double> programMs;
+    PairedTiming pairs;
     std::vector<double> drawMs;
-    std::vector<double> bareMs;
-    QElapsedTimer timer;
+    QElapsedTimer drawTimer;
     for (auto _ : state) {
-        timer.start();
-        window.RefreshData(period);
-        const double refreshed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-        {
-            QPainter painter(&image);
-            window.render(&painter);
-        }
-        const double program = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-        drawMs.push_back(program - refreshed);
-        timer.start();
-        const int hours = bare.Run();
-        const double baseline = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-        benchmark::DoNotOptimize(hours);
-        state.SetIterationTime(program / 1000);
-        programMs.push_back(program);
-        bareMs.push_back(baseline);
-        ratios.push_back(program / baseline);
+        pairs.Run(
+            state,
+            [&] {
+                window.RefreshData(period);
+                drawTimer.start();
+                QPainter painter(&image);
+                window.render(&painter);
+                drawMs.push_back(static_cast<double>(drawTimer.nsecsElapsed()) / 1e6);
+            },
+            [&] { benchmark::DoNotOptimize(bare.Run()); });
     }
-    const double ratioMedian = Median(ratios);
-    const double ratioMin = ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end());
-    state.counters["bare_ms"] = Median(bareMs);
+    pairs.SetCounters(state);
     state.counters["draw_ms"] = Median(drawMs);
-    state.counters["ratio_median"] = ratioMedian;
-    state.counters["ratio_min"] = ratioMin;
     state.counters["rows"] = static_cast<double>(window.Rows.size());
     char line[200];
     std::snprintf(line, sizeof line,
                   "%-10s %-5s %5d feeders: refresh %7.1f ms (drawing %5.1f), bare %7.1f ms, "
                   "ratio median %.2f, min %.2f",
                   engine->name.toUtf8().constData(), month ? "month" : "day", feeders,
-                  Median(programMs), Median(drawMs), Median(bareMs), ratioMedian, ratioMin);
+                  pairs.ProgramMedian(), Median(drawMs), pairs.BareMedian(), pairs.RatioMedian(),
+                  pairs.RatioMin());
     Summary()[name] = line;
 }
 

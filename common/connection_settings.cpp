@@ -65,4 +65,10 @@ bool RemoveMeteringPassword() {
     return platform::CredentialStore(kCredentialService).Remove(kCredentialKey);
 }
 
+QString ReadDbPath() {
+    platform::Registry reg;
+    reg.OpenKey(kKey, true);
+    return reg.ReadString(kDbPathKorvane);
+}
+
 }  // namespace conn

@@ -21,6 +21,10 @@ inline const QString kDbPathKorvane = QStringLiteral("DB_path_korvane");
 inline const QString kCredentialService = QStringLiteral("Korvane/Vemta_acs");
 inline const QString kCredentialKey = QStringLiteral("Password_vemta");
 
+// The path of the reference database (DB_path_korvane; empty when missing).
+// Opens the key with creation and writes nothing.
+QString ReadDbPath();
+
 // The stored metering password. A legacy hex value in the opened connection
 // key is moved into the credential store and removed from the key, when it
 // decodes to a password and the store holds none; when the store holds one,

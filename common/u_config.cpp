@@ -107,9 +107,7 @@ void LoadSettings() {
             }
         }
     }
-    platform::Registry reg;
-    reg.OpenKey(conn::kKey, true);
-    DbPath = reg.ReadString(conn::kDbPathKorvane);
+    DbPath = conn::ReadDbPath();
 }
 
 void SaveSettings() {

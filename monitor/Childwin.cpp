@@ -27,8 +27,7 @@ bool TMDIChild::TitleSetting() const {
 }
 
 void TMDIChild::FormCreate(const Period& period) {
-    Chart->Model().SetTitleVisible(true);
-    Chart->Model().SetTitle(QStringList{IndicatorName});
+    ShowNameAsTitle();
     RefreshData(period);
     SetStairs(Stairs);
     SetMarks(Marks);

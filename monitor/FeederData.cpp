@@ -6,48 +6,12 @@
 #include <cmath>
 
 #include "common/hour_key.h"
-#include "platform/dataset.h"
+#include "monitor_shared/row_values.h"
 #include "platform/db_waits.h"
 #include "platform/errors.h"
 #include "platform/wall_clock.h"
 
 namespace hourly {
-
-const QString kPlanSql = QStringLiteral(
-    "select id, \"limit\", limit_rd, iddate\n"
-    "from vemta_kvadrol\n"
-    "where id = :prm_id_sp \n"
-    "and iddate between :prm_begdate and :prm_enddate ");
-
-namespace {
-
-// A finite number read from either engine; false for anything that is not
-// one, infinities and NaN included (SQLite keeps 'inf' as a number, PostgreSQL
-// has a numeric NaN).
-bool ToNumber(const QVariant& v, double& out) {
-    switch (v.typeId()) {
-        case QMetaType::Double:
-        case QMetaType::Float:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-            out = v.toDouble();
-            return std::isfinite(out);
-        default: {
-            bool ok = false;
-            out = v.toString().trimmed().toDouble(&ok);
-            return ok && std::isfinite(out);
-        }
-    }
-}
-
-QString NotANumber(const QVariant& v) {
-    return QStringLiteral("Could not convert variant of type (%1) into type (Double): '%2'")
-        .arg(QString::fromLatin1(v.typeName()), v.toString());
-}
-
-}  // namespace
 
 FeederDataQuery::FeederDataQuery(QString connectionName)
     : connectionName_(std::move(connectionName)) {}
@@ -177,9 +141,8 @@ void FeederDataQuery::ReportBadValues(const QDateTime& begDate, const QDateTime&
     while (query.next()) {
         const QVariant value = query.value(0);
         double number = 0;
-        problems << (ToNumber(value, number)
-                         ? QStringLiteral("Значение вне допустимого диапазона: %1").arg(number)
-                         : NotANumber(value));
+        problems << (monitor::ToNumber(value, number) ? monitor::OutOfRangeText(number)
+                                                      : monitor::NotANumberText(value));
     }
 }
 
@@ -205,31 +168,11 @@ std::vector<FeederBatch> BatchFeeders(const std::vector<CompositionRow>& composi
 std::vector<PlanRow> LoadPlanRows(const QString& connectionName, int indicatorId,
                                   const QDateTime& begDate, const QDateTime& endDate,
                                   QStringList& problems) {
-    platform::DataSet q(connectionName, kPlanSql);
-    q.SetParam(QStringLiteral("prm_id_sp"), indicatorId);
-    q.SetParam(QStringLiteral("prm_begdate"), platform::DbDateTimeParam(begDate));
-    q.SetParam(QStringLiteral("prm_enddate"), platform::DbDateTimeParam(endDate));
-    q.Open();
-    const int keyField = q.FieldIndex(QStringLiteral("iddate"));
-    const int limitField = q.FieldIndex(QStringLiteral("limit"));
-    const int rdField = q.FieldIndex(QStringLiteral("limit_rd"));
-    auto number = [&](const QVariant& v) -> Variant {
-        if (v.isNull()) {
-            return Variant();
-        }
-        double x = 0;
-        if (!ToNumber(v, x)) {
-            problems << NotANumber(v);
-            return Variant();
-        }
-        return x;
-    };
-    std::vector<PlanRow> rows;
-    rows.reserve(static_cast<size_t>(q.RecordCount()));
-    for (int i = 0; i < q.RecordCount(); ++i) {
+    std::vector<PlanRow> rows =
+        monitor::ReadPlanRows(connectionName, indicatorId, begDate, endDate, problems);
+    for (PlanRow& row : rows) {
         // Hour 24, keyed 23:59, reads back as 00:00 of the next day.
-        rows.push_back({HourKeyReadBack(platform::ParseDbDateTime(q.Value(i, keyField))),
-                        number(q.Value(i, limitField)), number(q.Value(i, rdField))});
+        row.iddate = HourKeyReadBack(row.iddate);
     }
     return rows;
 }

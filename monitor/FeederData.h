@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "HourlyRows.h"
+#include "monitor_shared/plan_rows.h"
 
 namespace hourly {
 
@@ -71,11 +72,7 @@ std::vector<FeederBatch> BatchFeeders(const std::vector<CompositionRow>& composi
 
 // One plan row as read for a period: the hour key (hour 24 read back as 00:00
 // of the next day) and the two volumes.
-struct PlanRow {
-    QDateTime iddate;
-    Variant limit;
-    Variant limitRd;
-};
+using PlanRow = monitor::PlanRow;
 
 // Reads the plan and contract volumes of an indicator for begDate..endDate.
 // Values that are not numbers are read as Null and described in `problems`.
@@ -83,6 +80,6 @@ std::vector<PlanRow> LoadPlanRows(const QString& connectionName, int indicatorId
                                   const QDateTime& begDate, const QDateTime& endDate,
                                   QStringList& problems);
 
-extern const QString kPlanSql;
+using monitor::kPlanSql;
 
 }  // namespace hourly

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "monitor_shared/row_values.h"
+
 namespace hourly {
 
 QString HourLabel(const QDateTime& t, bool dayView) {
@@ -155,38 +157,11 @@ void ProjectLastHour(std::vector<TVal>& rows, int lastIndex, int feederCount) {
     }
 }
 
-namespace {
-
-int Sign(double x) {
-    return x > 0 ? 1 : (x < 0 ? -1 : 0);
-}
-
-// Round(x * 100) / 100 with halves to even.
-double RoundToHundredths(double x) {
-    return RoundHalfEven(x * 100) / 100;
-}
-
-}  // namespace
-
 ValueRange CalcDeviations(std::vector<TVal>& rows, double allowPercent, bool showCorridor,
                           bool showRD) {
     ValueRange range;
     for (TVal& row : rows) {
-        if (row.ppp && *row.ppp != 0) {
-            const double ppp = *row.ppp;
-            row.dev = row.fact ? Variant((*row.fact - ppp) / ppp * 100) : Variant();
-            if (row.dev) {
-                row.dev =
-                    std::fabs(*row.dev) < 1000 ? Variant(RoundToHundredths(*row.dev)) : Variant();
-            }
-            const int s = Sign(RoundHalfEven(ppp));
-            const double upperFactor =
-                static_cast<double>(1 + s * static_cast<long double>(allowPercent) / 100);
-            const double lowerFactor =
-                static_cast<double>(1 - s * static_cast<long double>(allowPercent) / 100);
-            row.upper = RoundToHundredths(ppp * upperFactor);
-            row.lower = RoundToHundredths(ppp * lowerFactor);
-        }
+        monitor::SetDeviation(row, allowPercent);
         if (row.fact && *row.fact > range.max) {
             range.max = *row.fact;
         }

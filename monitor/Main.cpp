@@ -1,7 +1,5 @@
 #include "Main.h"
 
-#include <QButtonGroup>
-#include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -9,15 +7,12 @@
 #include <QToolButton>
 
 #include "Childwin.h"
-#include "common/connect_databases.h"
 #include "common/u_config.h"
 #include "common/u_dm.h"
 #include "dialogs/u_limits.h"
 #include "dialogs/u_settings.h"
 #include "platform/date_edit.h"
 #include "platform/handlers.h"
-#include "platform/messages.h"
-#include "platform/process.h"
 #include "platform/timer.h"
 #include "platform/wall_clock.h"
 
@@ -37,27 +32,13 @@ TMDIChild* MDIChild_Temperature = nullptr;
 TMainForm* MainForm = nullptr;
 
 TMainForm::TMainForm() {
-    MainForm = this;
-    program::SetCurrent(this);
     CreateComponents();
-    try {
-        FormCreate();
-    } catch (...) {
-        MainForm = nullptr;
-        program::SetCurrent(nullptr);
-        throw;
-    }
+    RunCreation(this, MainForm, &TMainForm::FormCreate);
 }
 
 TMainForm::~TMainForm() {
     Destroying = true;
-    CloseAllWindows();
-    if (MainForm == this) {
-        MainForm = nullptr;
-    }
-    if (program::Current() == this) {
-        program::SetCurrent(nullptr);
-    }
+    Release(this, MainForm);
 }
 
 void TMainForm::CreateComponents() {
@@ -65,16 +46,7 @@ void TMainForm::CreateComponents() {
     setObjectName(QStringLiteral("MainForm"));
     resize(1024, 700);
 
-    FileNew1 = new QAction(QStringLiteral("&Новый"), this);
-    FileNew1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-    FileNew1->setStatusTip(QStringLiteral("Create a new file"));
-    platform::ConnectHandler(FileNew1, &QAction::triggered, this, &TMainForm::FileNew1Execute);
-    RefreshItem = new QAction(QStringLiteral("Обновить"), this);
-    platform::ConnectHandler(RefreshItem, &QAction::triggered, this, &TMainForm::RefreshAll);
-
-    QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("&Файл"));
-    fileMenu->addAction(FileNew1);
-    fileMenu->addAction(RefreshItem);
+    AddFileMenu();
     AddWindowMenu();
     N4 = new QAction(QStringLiteral("Общие настройки"), this);
     N4->setObjectName(QStringLiteral("N4"));
@@ -90,50 +62,9 @@ void TMainForm::CreateComponents() {
     AddWindowButtons();
     toolBar->addSeparator();
 
-    DateEdit1 = new platform::DateEdit(toolBar);
-    DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
-    toolBar->addWidget(DateEdit1);
-    platform::ConnectHandler(DateEdit1, &platform::DateEdit::calendarChange, this,
-                             &TMainForm::DateEdit1CalendarChange);
-
-    rbDay = new QToolButton(toolBar);
-    rbDay->setObjectName(QStringLiteral("rbDay"));
-    rbDay->setText(QStringLiteral("Сутки"));
-    rbDay->setToolTip(QStringLiteral("Данные за выбранные сутки"));
-    rbDay->setCheckable(true);
-    rbDay->setChecked(true);
-    rbDay->setAutoRaise(true);
-    rbMonth = new QToolButton(toolBar);
-    rbMonth->setObjectName(QStringLiteral("rbMonth"));
-    rbMonth->setText(QStringLiteral("Месяц"));
-    rbMonth->setToolTip(QStringLiteral("Данные с начала месяца по выбранные сутки"));
-    rbMonth->setCheckable(true);
-    rbMonth->setAutoRaise(true);
-    auto* modeGroup = new QButtonGroup(this);
-    modeGroup->setExclusive(true);
-    modeGroup->addButton(rbDay);
-    modeGroup->addButton(rbMonth);
-    toolBar->addWidget(rbDay);
-    toolBar->addWidget(rbMonth);
-    platform::ConnectHandler(rbDay, &QToolButton::clicked, this, &TMainForm::rbDayClick);
-    platform::ConnectHandler(rbMonth, &QToolButton::clicked, this, &TMainForm::rbMonthClick);
-
-    btn_refresh = new QToolButton(toolBar);
-    btn_refresh->setObjectName(QStringLiteral("btn_refresh"));
-    btn_refresh->setText(QStringLiteral("Обновить"));
-    btn_refresh->setToolTip(QStringLiteral("Обновить"));
-    toolBar->addWidget(btn_refresh);
-    platform::ConnectHandler(btn_refresh, &QToolButton::clicked, this,
-                             &TMainForm::btn_refreshClick);
-
-    cbSlideShow = new QToolButton(toolBar);
-    cbSlideShow->setObjectName(QStringLiteral("cbSlideShow"));
-    cbSlideShow->setText(QStringLiteral("Слайд-шоу"));
-    cbSlideShow->setToolTip(QStringLiteral("Автоматическая смена активного окна"));
-    cbSlideShow->setCheckable(true);
-    toolBar->addWidget(cbSlideShow);
-    platform::ConnectHandler(cbSlideShow, &QToolButton::clicked, this,
-                             &TMainForm::cbSlideShowClick);
+    AddCalendar();
+    AddViewButtons(QStringLiteral("Сутки"), QStringLiteral("Месяц"));
+    AddRefreshAndSlideShow();
 
     Timer1->SetIntervalMs(60000);
     platform::ConnectHandler(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
@@ -144,7 +75,7 @@ void TMainForm::CreateComponents() {
 
 void TMainForm::FormCreate() {
     LoadSettings();
-    if (ConnectDatabases(DM->OS_vemta, DM->OL_vemta, DM->OS_kor_acs, DbPath)) {
+    if (ConnectDatabasesOrStartTool(DbPath)) {
         setWindowState(windowState() | Qt::WindowMaximized);
         StartupFailed = false;
         SetTimerIntervals();
@@ -152,21 +83,6 @@ void TMainForm::FormCreate() {
         return;
     }
     StartupFailed = true;
-    try {
-        if (!platform::StartProgramFromOwnFolder(QStringLiteral("vemta_logon_acs"))) {
-            platform::ShowMessage(QStringLiteral("Ошибка при вызове"));
-        }
-    } catch (...) {
-        // Starting the tool is a courtesy; the program ends either way.
-    }
-}
-
-void TMainForm::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    if (!shown_) {
-        shown_ = true;
-        platform::RunHandler([this] { FormShow(); });
-    }
 }
 
 void TMainForm::FormShow() {
@@ -175,24 +91,10 @@ void TMainForm::FormShow() {
     BuildWindows();
 }
 
-void TMainForm::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-    platform::RunHandler([this] { FormResize(); });
-}
-
 void TMainForm::FormResize() {
-    if (Destroying) {
-        return;
+    if (!Destroying) {
+        TileAndScroll();
     }
-    TileChildren();
-    for (TMDIChild* child : Children()) {
-        child->ScrollToLastData();
-    }
-}
-
-void TMainForm::closeEvent(QCloseEvent* event) {
-    platform::RunHandler([this] { FormClose(); });
-    event->accept();
 }
 
 void TMainForm::FormClose() {
@@ -216,18 +118,9 @@ Period TMainForm::CurrentPeriod() const {
     return period;
 }
 
-QDate TMainForm::SelectedDate() const {
-    return DateEdit1->Date();
-}
-
 program::PlanInputSettings TMainForm::PlanSettings() {
     return {&LimitsDirectory, &OneFileLimit,          &LimitColumnNumber,
             &LimitRowNumber,  &Limit_RD_ColumnNumber, &Limit_RD_RowNumber};
-}
-
-void TMainForm::DateEdit1CalendarChange() {
-    ComputePeriod();
-    RefreshAll();
 }
 
 void TMainForm::rbDayClick() {
@@ -246,17 +139,9 @@ void TMainForm::rbMonthClick() {
     }
 }
 
-void TMainForm::btn_refreshClick() {
-    RefreshAll();
-}
-
 void TMainForm::cbSlideShowClick() {
     SlideShow = cbSlideShow->isChecked();
     Timer2->SetEnabled(SlideShow);
-}
-
-void TMainForm::FileNew1Execute() {
-    BuildWindows();
 }
 
 void TMainForm::N4Click() {
@@ -275,9 +160,7 @@ void TMainForm::N5Click() {
 }
 
 void TMainForm::SetTimerIntervals() {
-    // The settings dialog offers 1 to 60 minutes and seconds; 0 stops a timer.
-    Timer1->SetIntervalMs(platform::TimerIntervalMs(RefreshTime, 60000, 1, 60));
-    Timer2->SetIntervalMs(platform::TimerIntervalMs(SlideShowTime, 1000, 1, 60));
+    SetTimerIntervalsOf(RefreshTime, 60000, SlideShowTime);
 }
 
 void TMainForm::Timer1Timer() {
@@ -291,13 +174,7 @@ void TMainForm::Timer2Timer() {
 }
 
 QList<TMDIChild*> TMainForm::Children() const {
-    QList<TMDIChild*> children;
-    for (monitor::IndicatorWindow* window : Windows()) {
-        if (auto* child = qobject_cast<TMDIChild*>(window)) {
-            children << child;
-        }
-    }
-    return children;
+    return WindowsOf<TMDIChild>();
 }
 
 TMDIChild* TMainForm::ActiveChild() const {

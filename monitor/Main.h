@@ -4,15 +4,9 @@
 #include <QList>
 
 #include "HourlyPeriod.h"
-#include "common/program_state.h"
 #include "monitor_shared/MdiFrame.h"
 
-class QToolButton;
 class QAction;
-
-namespace platform {
-class DateEdit;
-}
 
 namespace hourly {
 
@@ -33,7 +27,7 @@ extern double CurrentAllowPercent;
 // The temperature window while one exists.
 extern TMDIChild* MDIChild_Temperature;
 
-class TMainForm : public monitor::MdiFrame, public program::ProgramState {
+class TMainForm : public monitor::MdiFrame {
     Q_OBJECT
   public:
     // Builds the window and runs its creation handler (settings, databases).
@@ -41,32 +35,29 @@ class TMainForm : public monitor::MdiFrame, public program::ProgramState {
     ~TMainForm() override;
 
     void FormCreate();
-    void FormShow();
-    void FormResize();
-    void FormClose();
-    void DateEdit1CalendarChange();
-    void rbDayClick();
-    void rbMonthClick();
+    void FormShow() override;
+    void FormResize() override;
+    void FormClose() override;
+    void rbDayClick() override;
+    void rbMonthClick() override;
     void Timer1Timer();
     void Timer2Timer();
-    void btn_refreshClick();
-    void cbSlideShowClick();
-    void FileNew1Execute();
+    void cbSlideShowClick() override;
     void N4Click();
     void N5Click();
 
     // Timer intervals from RefreshTime (minutes) and SlideShowTime (seconds).
     void SetTimerIntervals();
-    void ComputePeriod();
+    void ComputePeriod() override;
     // The period as the windows get it.
     Period CurrentPeriod() const;
-    void BuildWindows();
+    void BuildWindows() override;
     void CloseAllWindows() override;
     TMDIChild* CreateIndicatorWindow(const QString& caption);
     // Makes the window of an indicator.
     virtual TMDIChild* NewIndicatorWindow(const monitor::IndicatorInfo& indicator);
     void UpdateTemperatureWindow();
-    void RefreshAll();
+    void RefreshAll() override;
     void ApplyTitles();
     void SetStairsAll();
     void SetMarksAll();
@@ -76,28 +67,13 @@ class TMainForm : public monitor::MdiFrame, public program::ProgramState {
     TMDIChild* ActiveChild() const;
 
     // What the shared dialogs ask of the program.
-    QDate SelectedDate() const override;
     program::PlanInputSettings PlanSettings() override;
 
-    platform::DateEdit* DateEdit1 = nullptr;
-    QToolButton* rbDay = nullptr;
-    QToolButton* rbMonth = nullptr;
-    QToolButton* btn_refresh = nullptr;
-    QToolButton* cbSlideShow = nullptr;
-    QAction* FileNew1 = nullptr;
-    QAction* RefreshItem = nullptr;
     QAction* N4 = nullptr;  // "Общие настройки"
     QAction* N5 = nullptr;  // "Ввод плановых величин"
 
-  protected:
-    void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
   private:
     void CreateComponents();
-
-    bool shown_ = false;
 };
 
 extern TMainForm* MainForm;

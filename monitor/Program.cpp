@@ -1,68 +1,36 @@
 #include "Program.h"
 
-#include <QApplication>
-#include <QScreen>
-
 #include "Main.h"
-#include "common/u_dm.h"
-#include "common/u_excel.h"
-#include "dialogs/u_incl.h"
-#include "dialogs/u_limits.h"
-#include "dialogs/u_objects.h"
-#include "dialogs/u_prop_fider.h"
+#include "dialogs/editor_dialogs.h"
 #include "dialogs/u_settings.h"
-#include "platform/messages.h"
+#include "monitor_shared/program_block.h"
 
 namespace hourly {
 
 namespace {
 
-// The dialogs, each created once, in the order the program has always made them.
+// The dialogs, each created once.
 void CreateDialogs() {
-    f_limits = new Tf_limits(MainForm);
     f_settings = new Tf_settings(MainForm);
-    f_incl = new Tf_incl(MainForm);
-    f_objects = new Tf_objects(MainForm);
-    f_prop_fider = new Tf_prop_fider(MainForm);
+    CreateSharedDialogs(MainForm);
 }
 
 void DestroyDialogs() {
-    delete f_prop_fider;
-    f_prop_fider = nullptr;
-    delete f_objects;
-    f_objects = nullptr;
-    delete f_incl;
-    f_incl = nullptr;
+    DestroySharedDialogs();
     delete f_settings;
     f_settings = nullptr;
-    delete f_limits;
-    f_limits = nullptr;
 }
 
 }  // namespace
 
 bool StartHourlyMonitor() {
-    QApplication::setApplicationName(QStringLiteral("Квадрол"));
-    SetExcelMessageSink([](const QString& text) { platform::ShowMessage(text); });
-    try {
-        DM = new TDM();
-        new TMainForm();
-    } catch (const std::exception& e) {
-        // A settings value that cannot be read ends the start-up cleanly.
-        platform::ShowApplicationError(e);
-        FinishHourlyMonitor();
-        return false;
-    }
-    if (StartupFailed) {
-        FinishHourlyMonitor();
+    if (!monitor::StartMonitor(
+            QStringLiteral("Квадрол"), [] { new TMainForm(); }, [] { return StartupFailed; },
+            FinishHourlyMonitor)) {
         return false;
     }
     CreateDialogs();
-    // Without a window manager "maximised" means nothing: take the screen.
-    if (QScreen* screen = MainForm->screen()) {
-        MainForm->setGeometry(screen->availableGeometry());
-    }
-    MainForm->showMaximized();
+    MainForm->ShowMaximizedOnScreen();
     return true;
 }
 
@@ -70,9 +38,7 @@ void FinishHourlyMonitor() {
     DestroyDialogs();
     delete MainForm;
     MainForm = nullptr;
-    delete DM;
-    DM = nullptr;
-    SetExcelMessageSink({});
+    monitor::FinishMonitor();
 }
 
 }  // namespace hourly

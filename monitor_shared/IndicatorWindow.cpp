@@ -110,6 +110,11 @@ void IndicatorWindow::SetCaption(bool withBypass) {
     Chart->Model().SetTitle(QStringList{caption});
 }
 
+void IndicatorWindow::ShowNameAsTitle() {
+    Chart->Model().SetTitleVisible(true);
+    Chart->Model().SetTitle(QStringList{IndicatorName});
+}
+
 void IndicatorWindow::SetupGridFrame(int rowCount, bool showRD) {
     Grid->SetColCount(rowCount + 1);
     const int tableRows = showRD ? 5 : 4;

@@ -88,6 +88,9 @@ class IndicatorWindow : public QWidget {
     // The caption and the chart title: the indicator's name, with the bypass
     // note when `withBypass` is on.
     void SetCaption(bool withBypass);
+    // The chart title visible with the indicator's name as its one line, as a
+    // new window shows it.
+    void ShowNameAsTitle();
     // Columns for `rowCount` rows of data and the table rows (4, or 5 with the
     // contract row), sized to the screen font; every cell emptied.
     void SetupGridFrame(int rowCount, bool showRD);

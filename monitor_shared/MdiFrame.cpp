@@ -1,10 +1,13 @@
 #include "MdiFrame.h"
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -12,9 +15,14 @@
 #include <QWindow>
 
 #include "IndicatorWindow.h"
+#include "common/connect_databases.h"
+#include "common/program_state.h"
 #include "common/u_dm.h"
+#include "platform/date_edit.h"
 #include "platform/errors.h"
+#include "platform/handlers.h"
 #include "platform/messages.h"
+#include "platform/process.h"
 #include "platform/timer.h"
 
 namespace monitor {
@@ -142,7 +150,141 @@ MdiFrame::MdiFrame() {
     Timer2 = new platform::Timer(this);
 }
 
-MdiFrame::~MdiFrame() = default;
+MdiFrame::~MdiFrame() {
+    SetCurrentProgram(false);
+}
+
+void MdiFrame::SetCurrentProgram(bool current) {
+    if (current) {
+        program::SetCurrent(this);
+    } else if (program::Current() == this) {
+        program::SetCurrent(nullptr);
+    }
+}
+
+QDate MdiFrame::SelectedDate() const {
+    return DateEdit1 != nullptr ? DateEdit1->Date() : QDate();
+}
+
+void MdiFrame::FileNew1Execute() {
+    BuildWindows();
+}
+
+void MdiFrame::btn_refreshClick() {
+    RefreshAll();
+}
+
+void MdiFrame::DateEdit1CalendarChange() {
+    ComputePeriod();
+    RefreshAll();
+}
+
+bool MdiFrame::ConnectDatabasesOrStartTool(const QString& dbPath) {
+    if (ConnectDatabases(DM->OS_vemta, DM->OL_vemta, DM->OS_kor_acs, dbPath)) {
+        return true;
+    }
+    try {
+        if (!platform::StartProgramFromOwnFolder(QStringLiteral("vemta_logon_acs"))) {
+            platform::ShowMessage(QStringLiteral("Ошибка при вызове"));
+        }
+    } catch (...) {
+        // Starting the tool is a courtesy; the program ends either way.
+    }
+    return false;
+}
+
+void MdiFrame::SetTimerIntervalsOf(int refreshTime, qint64 refreshUnitMs, int slideShowTime) {
+    Timer1->SetIntervalMs(platform::TimerIntervalMs(refreshTime, refreshUnitMs, 1, 60));
+    Timer2->SetIntervalMs(platform::TimerIntervalMs(slideShowTime, 1000, 1, 60));
+}
+
+void MdiFrame::ShowMaximizedOnScreen() {
+    // Without a window manager "maximised" means nothing: take the screen.
+    if (QScreen* shownOn = screen()) {
+        setGeometry(shownOn->availableGeometry());
+    }
+    showMaximized();
+}
+
+QMenu* MdiFrame::AddFileMenu() {
+    FileNew1 = new QAction(QStringLiteral("&Новый"), this);
+    FileNew1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    FileNew1->setStatusTip(QStringLiteral("Create a new file"));
+    platform::ConnectHandler(FileNew1, &QAction::triggered, this, &MdiFrame::FileNew1Execute);
+    RefreshItem = new QAction(QStringLiteral("Обновить"), this);
+    platform::ConnectHandler(RefreshItem, &QAction::triggered, this, &MdiFrame::RefreshAll);
+    QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("&Файл"));
+    fileMenu->addAction(FileNew1);
+    fileMenu->addAction(RefreshItem);
+    return fileMenu;
+}
+
+void MdiFrame::AddCalendar() {
+    DateEdit1 = new platform::DateEdit(ToolBar1);
+    DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
+    ToolBar1->addWidget(DateEdit1);
+    platform::ConnectHandler(DateEdit1, &platform::DateEdit::calendarChange, this,
+                             &MdiFrame::DateEdit1CalendarChange);
+}
+
+void MdiFrame::AddViewButtons(const QString& dayText, const QString& monthText) {
+    auto viewButton = [this](const QString& name, const QString& text, const QString& hint) {
+        auto* button = new QToolButton(ToolBar1);
+        button->setObjectName(name);
+        button->setText(text);
+        button->setToolTip(hint);
+        button->setCheckable(true);
+        button->setAutoRaise(true);
+        ToolBar1->addWidget(button);
+        return button;
+    };
+    rbDay =
+        viewButton(QStringLiteral("rbDay"), dayText, QStringLiteral("Данные за выбранные сутки"));
+    rbDay->setChecked(true);
+    rbMonth = viewButton(QStringLiteral("rbMonth"), monthText,
+                         QStringLiteral("Данные с начала месяца по выбранные сутки"));
+    auto* viewGroup = new QButtonGroup(this);
+    viewGroup->setExclusive(true);
+    viewGroup->addButton(rbDay);
+    viewGroup->addButton(rbMonth);
+    platform::ConnectHandler(rbDay, &QToolButton::clicked, this, &MdiFrame::rbDayClick);
+    platform::ConnectHandler(rbMonth, &QToolButton::clicked, this, &MdiFrame::rbMonthClick);
+}
+
+void MdiFrame::AddRefreshAndSlideShow() {
+    btn_refresh = new QToolButton(ToolBar1);
+    btn_refresh->setObjectName(QStringLiteral("btn_refresh"));
+    btn_refresh->setText(QStringLiteral("Обновить"));
+    btn_refresh->setToolTip(QStringLiteral("Обновить"));
+    ToolBar1->addWidget(btn_refresh);
+    platform::ConnectHandler(btn_refresh, &QToolButton::clicked, this, &MdiFrame::btn_refreshClick);
+
+    cbSlideShow = new QToolButton(ToolBar1);
+    cbSlideShow->setObjectName(QStringLiteral("cbSlideShow"));
+    cbSlideShow->setText(QStringLiteral("Слайд-шоу"));
+    cbSlideShow->setToolTip(QStringLiteral("Автоматическая смена активного окна"));
+    cbSlideShow->setCheckable(true);
+    ToolBar1->addWidget(cbSlideShow);
+    platform::ConnectHandler(cbSlideShow, &QToolButton::clicked, this, &MdiFrame::cbSlideShowClick);
+}
+
+void MdiFrame::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        platform::RunHandler([this] { FormShow(); });
+    }
+}
+
+void MdiFrame::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    platform::RunHandler([this] { FormResize(); });
+}
+
+void MdiFrame::closeEvent(QCloseEvent* event) {
+    platform::RunHandler([this] { FormClose(); });
+    event->accept();
+}
 
 QMenu* MdiFrame::AddWindowMenu() {
     QMenu* windowMenu = menuBar()->addMenu(QStringLiteral("&Окно"));
@@ -334,6 +476,13 @@ void MdiFrame::TileChildren() {
         TileVertical();
     } else {
         TileHorizontal();
+    }
+}
+
+void MdiFrame::TileAndScroll() {
+    TileChildren();
+    for (IndicatorWindow* child : Windows()) {
+        child->ScrollToLastData();
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <functional>
 
+#include "common/program_state.h"
 #include "platform/timer.h"
 #include "window_logic.h"
 
@@ -11,16 +12,22 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QToolBar;
+class QToolButton;
 class QAction;
 
+namespace platform {
+class DateEdit;
+}
 namespace monitor {
 
 class IndicatorWindow;
 class InputBlocked;
 
 // The MDI frame as both monitors have it: the window area with its tiling,
-// the slide show, the rebuild and the refresh of all indicator windows.
-class MdiFrame : public QMainWindow {
+// the slide show, the rebuild and the refresh of all indicator windows. It is
+// what the shared dialogs ask of the running program: the calendar's date and
+// (per edition) the plan input's settings.
+class MdiFrame : public QMainWindow, public program::ProgramState {
     Q_OBJECT
   public:
     MdiFrame();
@@ -28,6 +35,17 @@ class MdiFrame : public QMainWindow {
 
     // The indicator windows in the order of the child list.
     QList<IndicatorWindow*> Windows() const;
+    // Those of them that are of an edition's window class.
+    template <class Window>
+    QList<Window*> WindowsOf() const {
+        QList<Window*> children;
+        for (IndicatorWindow* window : Windows()) {
+            if (auto* child = qobject_cast<Window*>(window)) {
+                children << child;
+            }
+        }
+        return children;
+    }
     IndicatorWindow* ActiveChild() const;
     QMdiSubWindow* SubWindowOf(IndicatorWindow* child) const;
 
@@ -49,6 +67,8 @@ class MdiFrame : public QMainWindow {
     void RefreshChildren(const std::function<void(IndicatorWindow*)>& refresh);
 
     void TileChildren();
+    // Tiles the windows and scrolls every table to its last data.
+    void TileAndScroll();
     void TileVertical();    // side by side
     void TileHorizontal();  // one above the other
     // Brings the window whose tag follows the active window's to the front,
@@ -65,7 +85,97 @@ class MdiFrame : public QMainWindow {
     QAction* WindowMinimizeAll1 = nullptr;
     QAction* WindowArrangeAll1 = nullptr;
 
+    // The controls both main windows have: the calendar, the two view
+    // buttons, refresh, slide show, and the commands of the menu "&Файл".
+    platform::DateEdit* DateEdit1 = nullptr;
+    QToolButton* rbDay = nullptr;
+    QToolButton* rbMonth = nullptr;
+    QToolButton* btn_refresh = nullptr;
+    QToolButton* cbSlideShow = nullptr;
+    QAction* FileNew1 = nullptr;
+    QAction* RefreshItem = nullptr;
+
+    // Handlers of those controls and of the frame's events; each runs through
+    // the error box. FormShow runs once, when the frame is first shown.
+    virtual void FormShow() {}
+    virtual void FormResize() {}
+    virtual void FormClose() {}
+    virtual void RefreshAll() {}
+    // Destroys the windows and makes one for each indicator to be shown.
+    virtual void BuildWindows() {}
+    // "&Новый": BuildWindows.
+    virtual void FileNew1Execute();
+    // The period of the calendar's date, then a refresh of every window.
+    virtual void DateEdit1CalendarChange();
+    // The period or interval bounds the windows show, from the calendar, the
+    // view and (in the interval edition) the hour picker.
+    virtual void ComputePeriod() {}
+    virtual void rbDayClick() {}
+    virtual void rbMonthClick() {}
+    // RefreshAll.
+    virtual void btn_refreshClick();
+    virtual void cbSlideShowClick() {}
+
+    // The calendar's date.
+    QDate SelectedDate() const override;
+
+    // Logs on to both databases from the connection settings. When that
+    // fails (the one message shown), starts the connection set-up tool from
+    // the program folder ("Ошибка при вызове" when it cannot be started) and
+    // gives false.
+    static bool ConnectDatabasesOrStartTool(const QString& dbPath);
+
+    // Timer1 every `refreshTime` steps of `refreshUnitMs`, Timer2 every
+    // `slideShowTime` seconds; the settings dialog offers 1 to 60 for both,
+    // and 0 (or less) stops a timer.
+    void SetTimerIntervalsOf(int refreshTime, qint64 refreshUnitMs, int slideShowTime);
+
+    // Shows the frame maximised over the whole screen, also without a window
+    // manager.
+    void ShowMaximizedOnScreen();
+
   protected:
+    // The creation of an edition's main window `form`: its global `mainForm`
+    // points at it, and its creation handler runs with it as the state the
+    // shared dialogs ask of the running program. An error takes both back and
+    // passes on.
+    template <class Form>
+    void RunCreation(Form* form, Form*& mainForm, void (Form::*formCreate)()) {
+        mainForm = form;
+        SetCurrentProgram(true);
+        try {
+            (form->*formCreate)();
+        } catch (...) {
+            mainForm = nullptr;
+            SetCurrentProgram(false);
+            throw;
+        }
+    }
+    // The end of a main window: every child window is destroyed and
+    // `mainForm` no longer points at it.
+    template <class Form>
+    void Release(Form* form, Form*& mainForm) {
+        CloseAllWindows();
+        if (mainForm == form) {
+            mainForm = nullptr;
+        }
+    }
+    // Whether this frame is what the shared dialogs ask of the running
+    // program (until it is destroyed).
+    void SetCurrentProgram(bool current);
+
+    // The menu "&Файл" with "&Новый" (Ctrl+N) and "Обновить".
+    QMenu* AddFileMenu();
+    // The calendar; the two view buttons of one group, the first one down;
+    // the refresh and slide-show buttons. Each on the tool bar.
+    void AddCalendar();
+    void AddViewButtons(const QString& dayText, const QString& monthText);
+    void AddRefreshAndSlideShow();
+
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
     // The menu "&Окно" with the window actions; the tool bar with their
     // buttons. Called by the editions when they build their menus.
     QMenu* AddWindowMenu();
@@ -80,6 +190,7 @@ class MdiFrame : public QMainWindow {
 
     int inputBlocks_ = 0;
     bool showingRefreshError_ = false;
+    bool shown_ = false;
 };
 
 }  // namespace monitor

@@ -152,15 +152,27 @@ void Registry::CloseKey() {
     }
 }
 
+QString Registry::StoredName(const QString& name) const {
+    if (!settings_ || settings_->contains(name)) {
+        return name;
+    }
+    for (const QString& key : settings_->childKeys()) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0) {
+            return key;
+        }
+    }
+    return name;
+}
+
 bool Registry::ValueExists(const QString& name) const {
-    return settings_ && settings_->contains(name);
+    return settings_ && settings_->contains(StoredName(name));
 }
 
 bool Registry::DeleteValue(const QString& name) {
     if (!ValueExists(name)) {
         return false;
     }
-    settings_->remove(name);
+    settings_->remove(StoredName(name));
     settings_->sync();
     return settings_->status() == QSettings::NoError;
 }
@@ -177,7 +189,7 @@ int Registry::ReadInteger(const QString& name) const {
     if (!ValueExists(name)) {
         RaiseGetFailed(name);
     }
-    const QVariant v = settings_->value(name);
+    const QVariant v = settings_->value(StoredName(name));
     if (IsIntegerVariant(v)) {
         return v.toInt();
     }
@@ -195,7 +207,7 @@ QString Registry::ReadString(const QString& name) const {
     if (!ValueExists(name)) {
         return QString();
     }
-    const QVariant v = settings_->value(name);
+    const QVariant v = settings_->value(StoredName(name));
     if (v.typeId() == QMetaType::QString) {
         return v.toString();
     }
@@ -234,7 +246,7 @@ void Registry::WriteInteger(const QString& name, int value) {
     if (!settings_) {
         throw RegistryError(QStringLiteral("Failed to set data for '%1'").arg(name));
     }
-    settings_->setValue(name, value);
+    settings_->setValue(StoredName(name), value);
     Flush();
 }
 
@@ -242,7 +254,7 @@ void Registry::WriteString(const QString& name, const QString& value) {
     if (!settings_) {
         throw RegistryError(QStringLiteral("Failed to set data for '%1'").arg(name));
     }
-    settings_->setValue(name, value);
+    settings_->setValue(StoredName(name), value);
     Flush();
 }
 

@@ -9,7 +9,9 @@ namespace platform {
 
 // Registry access with the semantics the programs rely on: keys are opened
 // per operation, Booleans are DWORDs 1/0 (any non-zero reads true), a missing
-// text reads empty, a value of the wrong kind raises RegistryError.
+// text reads empty, a value of the wrong kind raises RegistryError. Value
+// names are not case-sensitive ("DimAVG" and "DimAvg" are one value), and a
+// value keeps the letter case it was first written with.
 //
 // On Windows the keys are the real registry (HKCU/HKLM\Software\...). Elsewhere
 // each key is an INI file below a root folder: the XDG config folder for the
@@ -49,6 +51,9 @@ class Registry {
 
   private:
     QString KeyLocation(const QString& path) const;
+    // Value names are not case-sensitive: the name under which `name` is
+    // stored, or `name` itself for a new value.
+    QString StoredName(const QString& name) const;
     void Flush();  // throws RegistryError naming the file
 
     Root root_;

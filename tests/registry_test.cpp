@@ -98,4 +98,18 @@ TEST(Registry, WrongKindOrMissingNumberRaisesRegistryError) {
     EXPECT_THROW(reg.ReadInteger(QStringLiteral("Missing")), platform::RegistryError);
 }
 
+TEST(Registry, ValueNamesAreNotCaseSensitive) {
+    Sandbox box;
+    WriteKeyFile(box, "[General]\nDimAvg=4\n");
+    Registry reg;
+    ASSERT_TRUE(reg.OpenKey(kKey, false));
+    EXPECT_TRUE(reg.ValueExists(QStringLiteral("DimAVG")));
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("DIMAVG")), 4);
+    reg.WriteInteger(QStringLiteral("DimAVG"), 7);
+    EXPECT_EQ(reg.ValueNames(), QStringList{QStringLiteral("DimAvg")});  // keeps its first case
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("dimavg")), 7);
+    EXPECT_TRUE(reg.DeleteValue(QStringLiteral("DIMAVG")));
+    EXPECT_TRUE(reg.ValueNames().isEmpty());
+}
+
 }  // namespace

@@ -10,9 +10,7 @@
 #include <memory>
 
 #include "common/connection_settings.h"
-#include "dialogs/u_incl.h"
-#include "dialogs/u_objects.h"
-#include "dialogs/u_prop_fider.h"
+#include "dialogs/editor_dialogs.h"
 #include "platform/registry.h"
 
 namespace testing_support {
@@ -46,18 +44,11 @@ int MessageCapture::count(const QString& text) const {
 }
 
 EditorDialogs::EditorDialogs() {
-    f_incl = new Tf_incl();
-    f_prop_fider = new Tf_prop_fider();
-    f_objects = new Tf_objects();
+    CreateEditorDialogs(nullptr);
 }
 
 EditorDialogs::~EditorDialogs() {
-    delete f_objects;
-    delete f_prop_fider;
-    delete f_incl;
-    f_objects = nullptr;
-    f_prop_fider = nullptr;
-    f_incl = nullptr;
+    DestroyEditorDialogs();
 }
 
 bool RanInChildWithoutCredentialStore(const QString& gtestFilter) {

@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include "platform/chart_model.h"
+#include "platform/timer.h"
 
 namespace {
 
@@ -123,6 +124,28 @@ TEST_F(WindowTexts, UnitsPercentsAndMonths) {
     EXPECT_EQ(monitor::FloatText(2.5), QStringLiteral("2,5"));
     EXPECT_EQ(monitor::FloatText(3), QStringLiteral("3"));
     EXPECT_EQ(monitor::MonthYearText({2026, 12, 31}), QStringLiteral("Декабрь 2026"));
+}
+
+TEST(TimerIntervalMs, ZeroStopsOtherValuesStayInTheDialogsRange) {
+    struct Case {
+        qint64 value;
+        qint64 unitMs;
+        qint64 ms;
+    };
+    const Case cases[] = {
+        {5, 1000, 5000},
+        {1, 1000, 1000},
+        {60, 1000, 60000},
+        {0, 1000, 0},
+        {-7, 60000, 0},
+        {61, 1000, 60000},
+        {3, 60000, 180000},
+        {40000, 60000, 3600000},  // 40000 minutes do not overflow
+        {2147483647, 60000, 3600000},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::TimerIntervalMs(c.value, c.unitMs, 1, 60), c.ms) << c.value;
+    }
 }
 
 }  // namespace

@@ -110,6 +110,11 @@ class DayClock {
         return wall;
     }
 
+    // Real minutes of the whole day: 1500 on the autumn day, 1380 in spring.
+    int RealMinutesOfDay() const {
+        return kMinutesPerDay + (autumn_ ? 60 : 0) - (spring_ ? 60 : 0);
+    }
+
     int WallMinuteOfHalfHour(int halfHour) const {
         const int start = (halfHour - 1) * 30;
         return autumn_ ? WallMinuteOfRealMinute(start) : start;
@@ -550,16 +555,15 @@ qint64 WriteHalfHours(const QString& connectionName, const std::vector<Series>& 
     return insert.Finish();
 }
 
-// One- and three-minute values of the day of `now`, numbered in real time.
+// One- and three-minute values of the first `realMinutes` minutes of `day`,
+// numbered in real time.
 qint64 WriteShortIntervals(const QString& connectionName, const std::vector<Series>& series,
-                           unsigned seed, const QDateTime& now) {
+                           unsigned seed, const QDate& day, int realMinutes) {
     BulkInsert insert(
         connectionName, QStringLiteral("buf_v_ob"),
         {"syb_rnk", "n_ob", "n_fid", "n_gr_ty", "interv", "n_inter", "dd_mm_yyyy", "val"});
-    const QDate day = now.date();
     const QVariant dayParam = DayParam(day);
     const DayClock clock(day);
-    const int realMinutes = clock.RealMinutesPassed(now.time());
     for (const int interval : {1, 3}) {
         for (const Series& s : series) {
             for (int n = 1; n <= realMinutes / interval; ++n) {
@@ -876,7 +880,8 @@ RowCounts FillMetering(const QString& connectionName, const DemoOptions& options
         WriteHalfHours(connectionName, series, options.seed, FirstDay(options), options.now,
                        DemoGaps(options, feeders));
     counts[QStringLiteral("buf_v_ob")] =
-        WriteShortIntervals(connectionName, series, options.seed, options.now);
+        WriteShortIntervals(connectionName, series, options.seed, options.now.date(),
+                            DayClock(options.now.date()).RealMinutesPassed(options.now.time()));
     transaction.Commit();
     return counts;
 }
@@ -916,6 +921,10 @@ int AddBenchIndicator(const QString& referenceConnection, const QString& meterin
         WriteHalfHours(meteringConnection, AllSeries(feeders), options.seed, options.firstDay,
                        platform::WallClock(options.lastDay.addDays(1)),
                        GapRule{kRandomGapShare, {}});
+        if (options.shortIntervals) {
+            WriteShortIntervals(meteringConnection, AllSeries(feeders), options.seed,
+                                options.lastDay, DayClock(options.lastDay).RealMinutesOfDay());
+        }
         transaction.Commit();
     }
     const std::vector<Indicator> indicators = {BenchIndicator(options, id, feeders)};

@@ -58,11 +58,14 @@ struct BenchIndicatorOptions {
     QString compName;
     int allowPercent = 3;
     unsigned seed = 1;
+    // Also the one- and three-minute values of the whole last day.
+    bool shortIntervals = false;
 };
 
 // Adds one large indicator for load tests: a new object type with one object
 // and `feederCount` feeders and their half-hour values in the metering
-// database (its tables must exist), the indicator over all of them with its
+// database (its tables must exist; with `shortIntervals` also their one- and
+// three-minute values of the last day), the indicator over all of them with its
 // plans in the reference database, and the temperatures of the days (replacing
 // those stored). Returns the id of the indicator. Throws as FillMetering does.
 int AddBenchIndicator(const QString& referenceConnection, const QString& meteringConnection,

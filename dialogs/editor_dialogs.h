@@ -1,0 +1,14 @@
+#pragma once
+
+class QWidget;
+
+// The indicator editor with its feeder picker and feeder sign editor, as both
+// monitors create them once at start (f_objects, f_incl, f_prop_fider).
+void CreateEditorDialogs(QWidget* parent);
+// Releases them again; nothing when they were not created.
+void DestroyEditorDialogs();
+
+// The dialogs both monitors have: the plan input (f_limits) and the three
+// above, each created once.
+void CreateSharedDialogs(QWidget* parent);
+void DestroySharedDialogs();

@@ -1,0 +1,261 @@
+#include "Childwin.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "IntervalData.h"
+#include "common/u_dm.h"
+#include "monitor_shared/plan_rows.h"
+#include "platform/chart.h"
+
+namespace interval {
+
+namespace {
+
+const QColor kStatusRed(0xFF, 0x00, 0x00);
+
+QLineEdit* PanelEdit(QWidget* parent, const QString& name) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setReadOnly(true);
+    edit->setFrame(false);
+    QFont font = edit->font();
+    font.setBold(true);
+    edit->setFont(font);
+    return edit;
+}
+
+// The text of a value, made once for a run of equal values: the plan and the
+// contract volume repeat for every interval of their hour.
+class RepeatedText {
+  public:
+    explicit RepeatedText(int digits) : digits_(digits) {}
+    const QString& Of(const Variant& value) {
+        if (!made_ || value != last_) {
+            last_ = value;
+            text_ = FormatValue(value, digits_);
+            made_ = true;
+        }
+        return text_;
+    }
+
+  private:
+    int digits_;
+    bool made_ = false;
+    Variant last_;
+    QString text_;
+};
+
+}  // namespace
+
+TMDIChild::TMDIChild(const monitor::IndicatorInfo& indicator, QWidget* parent)
+    : IndicatorWindow(indicator, parent) {
+    CreatePanel4();
+}
+
+TMDIChild::~TMDIChild() = default;
+
+void TMDIChild::CreatePanel4() {
+    Panel4 = new QWidget(this);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    Panel4->setFixedHeight(std::max(28, QFontMetrics(Panel4->font()).height() + 14));
+    p_Status = new QLabel(QStringLiteral("Превышение"), Panel4);
+    p_Status->setObjectName(QStringLiteral("p_Status"));
+    p_Status->setAlignment(Qt::AlignCenter);
+    p_Status->setMinimumWidth(94);
+    p_Status->setAutoFillBackground(true);
+    QFont bold = p_Status->font();
+    bold.setBold(true);
+    p_Status->setFont(bold);
+    p_Status->hide();
+    Label1 = new QLabel(Panel4);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    e_avg_power = PanelEdit(Panel4, QStringLiteral("e_avg_power"));
+    e_prognoz_min = PanelEdit(Panel4, QStringLiteral("e_prognoz_min"));
+    Label3 = new QLabel(Panel4);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    e_prognoz_max = PanelEdit(Panel4, QStringLiteral("e_prognoz_max"));
+    WindowLayout()->addWidget(Panel4);
+    PlacePanel4();
+}
+
+void TMDIChild::PlacePanel4() {
+    // Each part keeps its place from the left, the status's included while
+    // it is hidden; what does not fit a narrow window is cut off at the right.
+    int x = 7;
+    auto place = [&x](QWidget* widget, int top, int width, int height, int gap) {
+        widget->setGeometry(x, top, width, height);
+        x += width + gap;
+    };
+    const QFontMetrics editFont(e_avg_power->font());
+    const int editWidth =
+        std::max(60, editFont.horizontalAdvance(QStringLiteral("-000 000,0")) + 8);
+    const int editHeight = std::max(19, editFont.height() + 4);
+    const int labelHeight = std::max(22, editHeight);
+    place(p_Status, 3, std::max(94, p_Status->sizeHint().width()), labelHeight, 12);
+    place(Label1, 3, Label1->sizeHint().width(), labelHeight, 6);
+    place(e_avg_power, 3, editWidth, editHeight, 19);
+    place(e_prognoz_min, 3, editWidth, editHeight, 6);
+    place(Label3, 3, Label3->sizeHint().width(), labelHeight, 6);
+    place(e_prognoz_max, 3, editWidth, editHeight, 0);
+}
+
+void TMDIChild::FormCreate(const Bounds& bounds) {
+    ShowNameAsTitle();
+    RefreshData(bounds);
+    SetStairs();
+    SetMarks();
+}
+
+void TMDIChild::RefreshData(const Bounds& bounds) {
+    ClearProblems();
+    CalendarDate = bounds.periodBegin.date();
+    Divisor = Dimention == 0 ? 1000 : 1;
+    AllowFraction = AllowPercent / 100;
+    OpenComposition();
+    LoadMeteringData(bounds);
+    LoadPlan(bounds);
+    CalcDeviations();
+    CalcAverageAndForecast(bounds);
+    SetupGrid();
+    FillTable();
+    ScrollToLastData();
+    ThrowProblems();
+}
+
+void TMDIChild::LoadMeteringData(const Bounds& bounds) {
+    platform::DataSet& q = q_sostav;
+    q.First();
+    FeederCount = q.RecordCount();
+    // Without an interval type there are no intervals to show.
+    const bool intervals = IsIntervalType(bounds.typeInterval);
+    InitHours(Rows, intervals ? bounds : Bounds{});
+    if (!intervals) {
+        return;
+    }
+    IntervalValues values;
+    IntervalDataQuery query(DM->OS_vemta.ConnectionName());
+    for (; !q.Eof(); q.Next()) {
+        const int sign = q.Field(QStringLiteral("sum_znak")).toInt();
+        const int nGrTy = q.Field(QStringLiteral("znak_po")).toInt() == 1 ? 1 : 2;
+        query.Load(bounds, q.Field(QStringLiteral("syb_rnk")).toInt(),
+                   q.Field(QStringLiteral("n_ob")).toInt(),
+                   q.Field(QStringLiteral("n_fid")).toInt(), nGrTy, values, Problems());
+        AddFeeder(Rows, values, sign, Divisor, bounds);
+    }
+}
+
+void TMDIChild::LoadPlan(const Bounds& bounds) {
+    if (Rows.empty()) {
+        return;
+    }
+    const std::vector<monitor::PlanRow> plan =
+        monitor::ReadPlanRows(DM->OS_kor_acs.ConnectionName(), IndicatorId, bounds.PlanBegin(),
+                              bounds.PlanEnd(), Problems());
+    AttachPlan(Rows, plan, Divisor);
+}
+
+void TMDIChild::CalcDeviations() {
+    const ValueRange range = interval::CalcDeviations(Rows, AllowPercent, FeederCount, DrawFullHour,
+                                                      ShowCorridor, ShowRD);
+    MaxValue = range.max;
+    MinValue = range.min;
+}
+
+void TMDIChild::CalcAverageAndForecast(const Bounds& bounds) {
+    const Summary summary =
+        interval::CalcAverageAndForecast(Rows, bounds, FeederCount, DrawFullHour);
+    LastIndex = summary.lastIndex;
+    SumPower = summary.sumPower;
+    AvgPower = summary.avgPower;
+    MissingCount = summary.missingCount;
+    Status = summary.status;
+    ForecastMax = summary.forecastMax;
+    ForecastMin = summary.forecastMin;
+    const SummaryTexts texts = FormatSummary(summary, Rows, DimAvg, DimPrognoz);
+    e_avg_power->setText(texts.avgPower);
+    e_prognoz_min->setText(texts.prognozMin);
+    e_prognoz_max->setText(texts.prognozMax);
+}
+
+void TMDIChild::SetupGrid() {
+    p_Status->hide();
+    SetCaption(WithBypass);
+    SetupGridFrame(static_cast<int>(Rows.size()), ShowRD);
+    const QString unit = monitor::UnitText(Dimention);
+    SetRowTitles(unit);
+    Label1->setText(QStringLiteral("Средняя мощность, ") + unit);
+    Label3->setText(QStringLiteral("=< Прогноз, ") + unit + QStringLiteral(" <="));
+    PlacePanel4();
+}
+
+void TMDIChild::FillTable() {
+    const int factExponent = DecimalsExponent(DimFact);
+    RepeatedText planText(0);
+    RepeatedText contractText(0);
+    for (size_t i = 0; i < Rows.size(); ++i) {
+        const TVal& r = Rows[i];
+        const int c = static_cast<int>(i) + 1;
+        Grid->SetCell(c, 0, r.label);
+        if (r.fact && (IsComplete(r, FeederCount) || DrawFullHour)) {
+            Grid->SetCell(c, 1, FormatValue(r.fact, factExponent));
+            Grid->SetCell(c, 3, FormatValue(r.dev, -2));
+        }
+        if (r.ppp) {
+            Grid->SetCell(c, 2, planText.Of(r.ppp));
+        }
+        if (r.rd && ShowRD) {
+            Grid->SetCell(c, 4, contractText.Of(r.rd));
+        }
+    }
+    Grid->update();
+}
+
+void TMDIChild::SetStatusColors(const QColor& background, const QColor& text) {
+    statusColor_ = background;
+    QPalette palette = p_Status->palette();
+    palette.setColor(QPalette::Window, background);
+    palette.setColor(QPalette::WindowText, text);
+    p_Status->setPalette(palette);
+}
+
+bool TMDIChild::ShowStatus() {
+    if (Status == kUnder) {
+        p_Status->setText(QStringLiteral("Недобор"));
+        p_Status->show();
+    } else if (Status == kOver) {
+        p_Status->setText(QStringLiteral("Перебор"));
+        p_Status->show();
+    } else {
+        p_Status->hide();
+    }
+    if (statusColor_ == kStatusRed) {
+        SetStatusColors(Qt::white, kStatusRed);
+    } else {
+        SetStatusColors(kStatusRed, Qt::white);
+    }
+    return Status != kNoStatus;
+}
+
+void TMDIChild::SetStairs() {
+    SetStairsOf(Stairs);
+}
+
+void TMDIChild::SetMarks() {
+    SetFactMarks(Marks);
+}
+
+void TMDIChild::SetLegendTitles() {
+    SetLegendTitlesOf(FullLegendName, ShowCorridorInLegend);
+}
+
+void TMDIChild::SetForecastVisible(bool visible) {
+    Label3->setVisible(visible);
+    e_prognoz_min->setVisible(visible);
+    e_prognoz_max->setVisible(visible);
+}
+
+}  // namespace interval

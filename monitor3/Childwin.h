@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QColor>
+#include <vector>
+
+#include "IntervalForecast.h"
+#include "IntervalPeriod.h"
+#include "IntervalRows.h"
+#include "monitor_shared/IndicatorWindow.h"
+#include "platform/colors.h"
+#include "u_config.h"
+
+class QLabel;
+class QLineEdit;
+
+namespace interval {
+
+// Window of one controlled indicator: its intervals of the main window's view
+// as a table, with the running average power, the forecast range of the
+// running hour and the over/under status below.
+class TMDIChild : public monitor::IndicatorWindow {
+    Q_OBJECT
+  public:
+    explicit TMDIChild(const monitor::IndicatorInfo& indicator, QWidget* parent = nullptr);
+    ~TMDIChild() override;
+
+    // Creation handler: loads and shows the data of the view and applies the
+    // stairs and marks settings. Errors pass to the caller.
+    virtual void FormCreate(const Bounds& bounds);
+
+    // One whole refresh for the view.
+    virtual void RefreshData(const Bounds& bounds);
+    // Shows "Перебор" or "Недобор" while the window has a status (hides the
+    // panel otherwise) and swaps the panel's colours, so that it blinks;
+    // true while there is a status.
+    bool ShowStatus();
+    void SetStairs();
+    void SetMarks();
+    void SetLegendTitles();
+    // The forecast range and its caption, shown in the hour view only.
+    void SetForecastVisible(bool visible);
+
+    // Steps of RefreshData.
+    void LoadMeteringData(const Bounds& bounds);
+    void LoadPlan(const Bounds& bounds);
+    void CalcDeviations();
+    void CalcAverageAndForecast(const Bounds& bounds);
+    void SetupGrid();
+    void FillTable();
+
+    std::vector<TVal> Rows;
+    double SumPower = 0.0;
+    Variant AvgPower;
+    int MissingCount = 0;
+    int Status = kNoStatus;
+    Variant ForecastMax;
+    Variant ForecastMin;
+
+    QWidget* Panel4 = nullptr;
+    QLabel* p_Status = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* e_avg_power = nullptr;
+    QLineEdit* e_prognoz_min = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* e_prognoz_max = nullptr;
+
+  protected:
+    // The settings of this program that the shared steps use.
+    QColor PereborColor() const override { return platform::ColorFromWin(ColorPerebor); }
+    QColor HalfPereborColor() const override { return platform::ColorFromWin(ColorHalfPerebor); }
+    bool TitleSetting() const override { return DrawTitle; }
+    void ClearRows() override { Rows.clear(); }
+
+  private:
+    void CreatePanel4();
+    void PlacePanel4();
+    void SetStatusColors(const QColor& background, const QColor& text);
+
+    QColor statusColor_;
+};
+
+}  // namespace interval

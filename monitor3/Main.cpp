@@ -1,0 +1,336 @@
+#include "Main.h"
+
+#include <QComboBox>
+#include <QMenuBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "Childwin.h"
+#include "dialogs/u_limits.h"
+#include "monitor_shared/window_logic.h"
+#include "platform/date_edit.h"
+#include "platform/handlers.h"
+#include "platform/messages.h"
+#include "platform/process.h"
+#include "platform/sound.h"
+#include "platform/timer.h"
+#include "platform/wall_clock.h"
+#include "u_config.h"
+#include "u_sel_int.h"
+
+namespace interval {
+
+bool StartupFailed = false;
+QDateTime PeriodBegin;
+QDateTime PeriodEnd;
+int FirstInterval = 0;
+int LastInterval = 0;
+int IntervalCount = 0;
+int StartShift = 0;
+int EndShift = 0;
+int ClockChangeKind = kOrdinaryDay;
+int ViewMode = 0;
+bool Destroying = false;
+int CurrentId = 0;
+QString CurrentCaption;
+QString CurrentName;
+double CurrentAllowPercent = 0.0;
+QString SoundFolder;
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+const QString kOneMinuteCaption = QStringLiteral("Квадрол по одноминутным интервалам");
+const QString kThreeMinuteCaption = QStringLiteral("Квадрол по трехминутным интервалам");
+
+}  // namespace
+
+TMainForm::TMainForm() {
+    CreateComponents();
+    RunCreation(this, MainForm, &TMainForm::FormCreate);
+}
+
+TMainForm::~TMainForm() {
+    Destroying = true;
+    Release(this, MainForm);
+}
+
+void TMainForm::CreateComponents() {
+    setWindowTitle(kThreeMinuteCaption);
+    setObjectName(QStringLiteral("MainForm"));
+    resize(1024, 700);
+    AddFileMenu();
+    AddWindowMenu();
+    N5 = new QAction(QStringLiteral("Ввод плановых величин"), this);
+    N5->setObjectName(QStringLiteral("N5"));
+    platform::ConnectHandler(N5, &QAction::triggered, this, &TMainForm::N5Click);
+    menuBar()->addMenu(QStringLiteral("Настройки"))->addAction(N5);
+
+    AddWindowButtons();
+    ToolBar1->addSeparator();
+    AddCalendar();
+    AddViewButtons(QStringLiteral("Час"), QStringLiteral("Сутки"));
+    AddHourPicker();
+    AddRefreshAndSlideShow();
+    btn_ov = new QToolButton(ToolBar1);
+    btn_ov->setObjectName(QStringLiteral("btn_ov"));
+    btn_ov->setToolTip(QStringLiteral("Данные с учетом обходных выключателей"));
+    btn_ov->setCheckable(true);
+    ToolBar1->addWidget(btn_ov)->setVisible(false);
+    platform::ConnectHandler(btn_ov, &QToolButton::clicked, this, &TMainForm::btn_ovClick);
+
+    // Timer1 refreshes, Timer2 turns the slide show, t_Alarm blinks and sounds.
+    platform::ConnectHandler(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
+    platform::ConnectHandler(Timer2, &QTimer::timeout, this, &TMainForm::Timer2Timer);
+    t_Alarm = new platform::Timer(this);
+    t_Alarm->setObjectName(QStringLiteral("t_Alarm"));
+    platform::ConnectHandler(t_Alarm, &QTimer::timeout, this, &TMainForm::t_AlarmTimer);
+    t_Alarm->SetIntervalMs(1000);
+    t_Alarm->SetEnabled(true);
+}
+
+void TMainForm::AddHourPicker() {
+    cb_interval = new QComboBox(ToolBar1);
+    cb_interval->setObjectName(QStringLiteral("cb_interval"));
+    for (int h = 0; h < 24; ++h) {
+        cb_interval->addItem(QStringLiteral("%1:00-%2:00")
+                                 .arg(h, 2, 10, QLatin1Char('0'))
+                                 .arg(h + 1, 2, 10, QLatin1Char('0')));
+    }
+    cb_interval->setCurrentIndex(-1);
+    ToolBar1->addWidget(cb_interval);
+    // Only the user's choice changes the view; the picker set from code does not.
+    platform::ConnectHandler(cb_interval, &QComboBox::activated, this,
+                             &TMainForm::cb_intervalChange);
+}
+
+void TMainForm::FormCreate() {
+    LoadSettings();
+    StartupFailed = !ConnectDatabasesOrStartTool(DbPath);
+    if (StartupFailed) {
+        return;
+    }
+    setWindowState(windowState() | Qt::WindowMaximized);
+    SetTimerIntervals();
+    Timer1->SetEnabled(AutoRefresh);
+    Timer2->SetEnabled(SlideShow);
+    SoundFolder = platform::ProgramFolder() + QStringLiteral("Sounds/");
+}
+
+void TMainForm::FormShow() {
+    t_Alarm->SetIntervalMs(1500);
+    cbSlideShow->setChecked(SlideShow);
+    if (!IsIntervalType(TypeInterval) && f_sel_int != nullptr) {
+        f_sel_int->exec();
+    }
+    PresetHourAndDate();
+    ComputePeriod();
+    BuildWindows();
+}
+
+void TMainForm::SetTimerIntervals() {
+    // RefreshTime counts seconds in this program.
+    SetTimerIntervalsOf(RefreshTime, 1000, SlideShowTime);
+}
+
+void TMainForm::PresetHourAndDate() {
+    const QDateTime now = Now();
+    cb_interval->setCurrentIndex(now.time().hour());
+    DateEdit1->SetDate(now.date());
+}
+
+QDateTime TMainForm::Now() const {
+    return platform::WallClockNow();
+}
+
+void TMainForm::FormResize() {
+    if (!Destroying) {
+        TileAndScroll();
+    }
+}
+
+void TMainForm::FormClose() {
+    SaveSettings();
+}
+
+void TMainForm::ComputePeriod() {
+    const QDate day = DateEdit1->Date();
+    PeriodBegin = platform::WallClock(day);
+    PeriodEnd = PeriodBegin;
+    const std::optional<Bounds> bounds = ComputeBounds(
+        day, rbDay->isChecked(), std::max(cb_interval->currentIndex(), 0), TypeInterval);
+    if (!bounds) {
+        platform::ShowMessage(QStringLiteral("Не выбран тип интервала"));
+        return;
+    }
+    FirstInterval = bounds->firstInterval;
+    LastInterval = bounds->lastInterval;
+    IntervalCount = bounds->intervalCount;
+    StartShift = bounds->startShift;
+    EndShift = bounds->endShift;
+    ClockChangeKind = bounds->clockChangeKind;
+}
+
+Bounds TMainForm::CurrentBounds() const {
+    Bounds b;
+    b.periodBegin = PeriodBegin;
+    b.periodEnd = PeriodEnd;
+    b.firstInterval = FirstInterval;
+    b.lastInterval = LastInterval;
+    b.intervalCount = IntervalCount;
+    b.startShift = StartShift;
+    b.endShift = EndShift;
+    b.clockChangeKind = ClockChangeKind;
+    b.typeInterval = TypeInterval;
+    b.hourView = rbDay->isChecked();
+    b.hour = cb_interval->currentIndex();
+    b.currentHourPicked = Now().time().hour() == cb_interval->currentIndex();
+    return b;
+}
+
+program::PlanInputSettings TMainForm::PlanSettings() {
+    return {&LimitsDirectory, &OneFileLimit,          &LimitColumnNumber,
+            &LimitRowNumber,  &Limit_RD_ColumnNumber, &Limit_RD_RowNumber};
+}
+
+void TMainForm::cb_intervalChange() {
+    ComputePeriod();
+    RefreshAll();
+}
+
+void TMainForm::SetView(int viewMode) {
+    if (ViewMode == viewMode) {
+        return;
+    }
+    const bool hourView = viewMode == 0;
+    for (TMDIChild* child : Children()) {
+        child->SetForecastVisible(hourView);
+    }
+    cb_interval->setEnabled(hourView);
+    ViewMode = viewMode;
+    ComputePeriod();
+    RefreshAll();
+}
+
+void TMainForm::rbDayClick() {
+    SetView(0);
+}
+
+void TMainForm::rbMonthClick() {
+    SetView(1);
+}
+
+void TMainForm::cbSlideShowClick() {
+    SlideShow = cbSlideShow->isChecked();
+    Timer2->SetEnabled(SlideShow);
+}
+
+void TMainForm::N5Click() {
+    if (f_limits->exec() == QDialog::Accepted) {
+        RefreshAll();
+    }
+}
+
+void TMainForm::btn_ovClick() {
+    WithBypass = btn_ov->isChecked();
+    RefreshAll();
+}
+
+void TMainForm::Timer1Timer() {
+    PresetHourAndDate();
+    RefreshAll();
+    t_Alarm->SetEnabled(false);
+}
+
+void TMainForm::Timer2Timer() {
+    SlideShowStep(SlideShow);
+}
+
+void TMainForm::t_AlarmTimer() {
+    t_Alarm->SetEnabled(false);
+    if (Now().time().hour() != cb_interval->currentIndex()) {
+        return;
+    }
+    bool due = false;
+    for (TMDIChild* child : Children()) {
+        due = child->ShowStatus() || due;
+    }
+    if (!due) {
+        return;
+    }
+    SoundFileName = QStringLiteral("Perebor.wav");
+    if (UseSound) {
+        platform::PlaySoundFile(SoundFolder + SoundFileName);
+    }
+    t_Alarm->SetEnabled(true);
+}
+
+void TMainForm::SwitchAlarm(const TMDIChild* child) {
+    t_Alarm->SetEnabled(child->Status != kNoStatus);
+}
+
+QList<TMDIChild*> TMainForm::Children() const {
+    return WindowsOf<TMDIChild>();
+}
+
+TMDIChild* TMainForm::NewIndicatorWindow(const monitor::IndicatorInfo& indicator) {
+    return new TMDIChild(indicator);
+}
+
+TMDIChild* TMainForm::CreateIndicatorWindow(const QString& caption) {
+    TMDIChild* child = NewIndicatorWindow({CurrentId, CurrentName, CurrentAllowPercent});
+    const Bounds bounds = CurrentBounds();
+    AddIndicatorWindow(child, caption, [this, child, bounds] {
+        child->FormCreate(bounds);
+        SwitchAlarm(child);
+    });
+    return child;
+}
+
+void TMainForm::BuildWindows() {
+    setWindowTitle(TypeInterval == 1 ? kOneMinuteCaption : kThreeMinuteCaption);
+    CloseAllWindows();
+    RequeryIndicators();
+    ForEachShownIndicator([this](const monitor::IndicatorInfo& indicator) {
+        CurrentId = indicator.id;
+        CurrentCaption = CurrentName = indicator.name;
+        CurrentAllowPercent = indicator.allowPercent;
+        CreateIndicatorWindow(CurrentCaption);
+    });
+    TileChildren();
+    ApplyTitles();
+    SetStairsAll();
+    SetMarksAll();
+}
+
+void TMainForm::RefreshAll() {
+    const Bounds bounds = CurrentBounds();
+    RefreshChildren([this, &bounds](monitor::IndicatorWindow* window) {
+        if (auto* child = qobject_cast<TMDIChild*>(window)) {
+            child->RefreshData(bounds);
+            SwitchAlarm(child);
+        }
+    });
+}
+
+void TMainForm::ApplyTitles() {
+    for (TMDIChild* child : Children()) {
+        child->SetTitleVisible(DrawTitle);
+        child->SetLegendTitles();
+    }
+}
+
+void TMainForm::SetStairsAll() {
+    for (TMDIChild* child : Children()) {
+        child->SetStairs();
+    }
+}
+
+void TMainForm::SetMarksAll() {
+    for (TMDIChild* child : Children()) {
+        child->SetMarks();
+    }
+}
+
+}  // namespace interval

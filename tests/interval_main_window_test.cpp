@@ -1,0 +1,547 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include "common/connection_settings.h"
+#include "common/u_dm.h"
+#include "dialogs/u_limits.h"
+#include "monitor3/Childwin.h"
+#include "monitor3/Main.h"
+#include "monitor3/Program.h"
+#include "monitor3/u_config.h"
+#include "monitor3/u_sel_int.h"
+#include "platform/compname.h"
+#include "platform/date_edit.h"
+#include "platform/process.h"
+#include "platform/registry.h"
+#include "platform/sessions.h"
+#include "platform/sound.h"
+#include "platform/sql.h"
+#include "platform/wall_clock.h"
+#include "test_support.h"
+
+using namespace testing_support;
+using namespace interval;
+using platform::ExecSql;
+using platform::Registry;
+using platform::WallClock;
+
+namespace {
+
+// An indicator window that counts its refreshes and may be given a status.
+class CountingChild : public TMDIChild {
+  public:
+    using TMDIChild::TMDIChild;
+    void RefreshData(const Bounds& bounds) override {
+        ++refreshes;
+        lastBounds = bounds;
+        TMDIChild::RefreshData(bounds);
+        Status = forcedStatus;
+    }
+    int refreshes = 0;
+    Bounds lastBounds;
+    int forcedStatus = kNoStatus;
+};
+
+// The main window on a clock of the test.
+class TestMainForm : public TMainForm {
+  public:
+    TMDIChild* NewIndicatorWindow(const monitor::IndicatorInfo& indicator) override {
+        return new CountingChild(indicator);
+    }
+    QDateTime Now() const override { return now; }
+    static inline QDateTime now;
+};
+
+const QDateTime kNow = WallClock({2026, 6, 15}, {10, 37});
+
+void ResetMainState() {
+    ClearSettings();
+    StartupFailed = false;
+    Destroying = false;
+    ViewMode = 0;
+    FirstInterval = LastInterval = IntervalCount = 0;
+    TestMainForm::now = kNow;
+}
+
+class IntervalMainWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetMainState();
+        box = std::make_unique<Sandbox>();
+        platform::SetProgramFolder(box->path(QStringLiteral("prog")));
+        const QString referencePath = MakeReferenceFile(*box);
+        const QString c = QStringLiteral("fixture_ref");
+        platform::OpenSqliteFile(c, referencePath);
+        const QString me = platform::ComputerName();
+        for (const auto& [id, name, show] :
+             {std::tuple{1, "Завод", 1}, std::tuple{2, "Скрытый", 0}, std::tuple{3, "Город", 1}}) {
+            ExecSql(c, QStringLiteral("insert into vemta_sp values (:id, :n, 2, :c, :s)"),
+                    {{QStringLiteral("id"), id},
+                     {QStringLiteral("n"), QString::fromUtf8(name)},
+                     {QStringLiteral("c"), me},
+                     {QStringLiteral("s"), show}});
+        }
+        platform::DropConnection(c);
+        Registry reg;
+        reg.OpenKey(conn::kKey, true);
+        reg.WriteBool(conn::kAutoConnectVemta, true);
+        reg.WriteString(conn::kAliasVemta, MakeSqliteMetering(*box));
+        reg.WriteString(conn::kDbPathKorvane, referencePath);
+        platform::SetSoundHook([this](const QString& path) { sounds << path; });
+    }
+
+    void TearDown() override {
+        delete f_limits;
+        f_limits = nullptr;
+        delete f_sel_int;
+        f_sel_int = nullptr;
+        delete form;
+        form = nullptr;
+        delete DM;
+        DM = nullptr;
+        platform::SetSoundHook(nullptr);
+        platform::SetProgramFolder(QString());
+        ResetMainState();
+        box.reset();
+    }
+
+    // Stores a setting of the interval edition before the start.
+    static void Setting(const char* name, int value) {
+        Registry reg;
+        reg.OpenKey(kSettingsKey, true);
+        reg.WriteInteger(QString::fromLatin1(name), value);
+    }
+
+    // Creates and shows the main window as the program block does.
+    void Start() {
+        DM = new TDM();
+        form = new TestMainForm();
+        f_sel_int = new Tf_sel_int(form);
+        ASSERT_FALSE(StartupFailed) << messages.texts().join(" | ").toStdString();
+        f_limits = new Tf_limits(form);
+        form->resize(1200, 800);
+        form->show();
+        QCoreApplication::processEvents();
+    }
+
+    QList<CountingChild*> Windows() const {
+        QList<CountingChild*> list;
+        for (TMDIChild* child : form->Children()) {
+            list << static_cast<CountingChild*>(child);
+        }
+        return list;
+    }
+    QList<int> Refreshes() const {
+        QList<int> list;
+        for (CountingChild* child : Windows()) {
+            list << child->refreshes;
+        }
+        return list;
+    }
+    void ForceStatus(int status) {
+        for (CountingChild* child : Windows()) {
+            child->forcedStatus = status;
+        }
+    }
+    // The user picks an hour.
+    void PickHour(int hour) {
+        form->cb_interval->setCurrentIndex(hour);
+        emit form->cb_interval->activated(hour);
+    }
+
+    std::unique_ptr<Sandbox> box;
+    MessageCapture messages;
+    QStringList sounds;
+    TestMainForm* form = nullptr;
+};
+
+TEST_F(IntervalMainWindow, OpensInTheHourViewOfTheCurrentHour) {
+    Setting("TypeInterval", 3);
+    Start();
+    EXPECT_TRUE(messages.messages().empty()) << messages.texts().join(" | ").toStdString();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Квадрол по трехминутным интервалам"));
+    EXPECT_EQ(form->cb_interval->currentIndex(), 10);
+    EXPECT_EQ(form->cb_interval->count(), 24);
+    EXPECT_EQ(form->cb_interval->itemText(23), QStringLiteral("23:00-24:00"));
+    EXPECT_EQ(form->DateEdit1->Date(), kNow.date());
+    EXPECT_TRUE(form->rbDay->isChecked());
+    EXPECT_EQ(form->rbDay->text(), QStringLiteral("Час"));
+    EXPECT_EQ(form->rbMonth->text(), QStringLiteral("Сутки"));
+    EXPECT_EQ(PeriodBegin, WallClock(kNow.date()));
+    EXPECT_EQ(FirstInterval, 198);
+    EXPECT_EQ(LastInterval, 220);
+    EXPECT_EQ(IntervalCount, 22);
+    ASSERT_EQ(Windows().size(), 2);
+    EXPECT_EQ(Windows()[0]->windowTitle(), QStringLiteral("Завод"));
+    EXPECT_EQ(Windows()[1]->Tag, 1);
+    EXPECT_EQ(Refreshes(), (QList<int>{1, 1}));
+    EXPECT_EQ(Windows()[0]->Rows.size(), 22u);
+    EXPECT_TRUE(Windows()[0]->lastBounds.currentHourPicked);
+    EXPECT_EQ(form->t_Alarm->interval(), 1500);
+    EXPECT_FALSE(form->t_Alarm->isActive());  // no window has a status
+    EXPECT_TRUE(form->isEnabled());
+    EXPECT_EQ(SoundFolder, platform::ProgramFolder() + QStringLiteral("Sounds/"));
+}
+
+TEST_F(IntervalMainWindow, CaptionOfOneMinuteIntervals) {
+    Setting("TypeInterval", 1);
+    Start();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Квадрол по одноминутным интервалам"));
+    EXPECT_EQ(IntervalCount, 62);
+    EXPECT_EQ(FirstInterval, 598);
+}
+
+TEST_F(IntervalMainWindow, IntervalTypeIsAskedOnlyWhenNoneIsStored) {
+    struct Case {
+        int stored;  // -100: none stored
+        bool asked;
+    };
+    for (const Case c : {Case{-100, true}, Case{0, true}, Case{5, true}, Case{-1, true},
+                         Case{1, false}, Case{3, false}}) {
+        SCOPED_TRACE(c.stored);
+        if (c.stored != -100) {
+            Setting("TypeInterval", c.stored);
+        }
+        bool asked = false;
+        if (c.asked) {
+            WhenModal([&asked](QWidget* modal) {
+                asked = true;
+                auto* dialog = qobject_cast<Tf_sel_int*>(modal);
+                ASSERT_NE(dialog, nullptr);
+                dialog->RadioButton2->setChecked(true);
+                dialog->btn_ok->click();
+            });
+        }
+        Start();
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(TypeInterval, c.asked ? 3 : c.stored);
+        EXPECT_EQ(IntervalCount, 60 / TypeInterval + 2);
+        EXPECT_EQ(Windows().size(), 2);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(IntervalMainWindow, TheIntervalTypeDialogHasNoWayOutWithoutAChoice) {
+    std::vector<bool> stillOpen;
+    WhenModal([&stillOpen](QWidget* modal) {
+        auto* dialog = qobject_cast<Tf_sel_int*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Тип интервала"));
+        EXPECT_FALSE(dialog->RadioButton1->isChecked());
+        EXPECT_FALSE(dialog->RadioButton2->isChecked());
+        EXPECT_FALSE(dialog->windowFlags() & Qt::WindowCloseButtonHint);
+        dialog->btn_ok->click();  // nothing chosen
+        stillOpen.push_back(dialog->isVisible());
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        stillOpen.push_back(dialog->isVisible());
+        dialog->close();  // a close that is not the dialog's own
+        stillOpen.push_back(dialog->isVisible());
+        dialog->reject();
+        stillOpen.push_back(dialog->isVisible());
+        EXPECT_EQ(TypeInterval, 0);
+        dialog->RadioButton1->setChecked(true);
+        dialog->btn_ok->click();
+    });
+    Start();
+    EXPECT_EQ(stillOpen, (std::vector<bool>{true, true, true, true}));
+    EXPECT_EQ(messages.count(QStringLiteral("Выберите тип интервала")), 1);
+    EXPECT_EQ(TypeInterval, 1);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Квадрол по одноминутным интервалам"));
+    EXPECT_EQ(IntervalCount, 62);
+    // The choice is stored at the end.
+    form->close();
+    Registry reg;
+    reg.OpenKey(kSettingsKey, false);
+    EXPECT_EQ(reg.ReadInteger(QStringLiteral("TypeInterval")), 1);
+}
+
+TEST_F(IntervalMainWindow, WithoutAnIntervalTypeEveryComputationSaysSo) {
+    Setting("TypeInterval", 3);
+    Start();
+    TypeInterval = 0;
+    const int first = FirstInterval;
+    form->DateEdit1->SetDate(QDate(2026, 6, 1));
+    PickHour(4);
+    form->rbMonth->click();
+    EXPECT_EQ(messages.count(QStringLiteral("Не выбран тип интервала")), 3);
+    EXPECT_EQ(FirstInterval, first);  // the bounds stay as they were
+    EXPECT_EQ(PeriodBegin, WallClock({2026, 6, 1}));
+    for (CountingChild* child : Windows()) {
+        EXPECT_TRUE(child->Rows.empty());  // nothing is read without intervals
+    }
+}
+
+TEST_F(IntervalMainWindow, ViewsHourPickerAndCalendar) {
+    Setting("TypeInterval", 3);
+    Start();
+    form->rbDay->click();  // already down
+    EXPECT_EQ(Refreshes(), (QList<int>{1, 1}));
+    PickHour(5);
+    EXPECT_EQ(Refreshes(), (QList<int>{2, 2}));
+    EXPECT_EQ(FirstInterval, 98);
+    EXPECT_FALSE(Windows()[0]->lastBounds.currentHourPicked);
+
+    form->rbMonth->click();
+    EXPECT_EQ(Refreshes(), (QList<int>{3, 3}));
+    EXPECT_EQ(ViewMode, 1);
+    EXPECT_EQ(IntervalCount, 480);
+    EXPECT_FALSE(form->cb_interval->isEnabled());
+    EXPECT_EQ(form->cb_interval->currentIndex(), 5);  // it keeps its hour
+    for (CountingChild* child : Windows()) {
+        EXPECT_FALSE(child->e_prognoz_max->isVisibleTo(child));
+        EXPECT_FALSE(child->Label3->isVisibleTo(child));
+        EXPECT_EQ(child->Rows.size(), 480u);
+    }
+    form->rbMonth->click();
+    EXPECT_EQ(Refreshes(), (QList<int>{3, 3}));
+
+    // A calendar change keeps the picked hour.
+    form->DateEdit1->SetDate(QDate(2026, 10, 25));
+    EXPECT_EQ(Refreshes(), (QList<int>{4, 4}));
+    EXPECT_EQ(ClockChangeKind, kAutumnDay);
+    EXPECT_EQ(EndShift, 20);
+
+    form->rbDay->click();
+    EXPECT_EQ(Refreshes(), (QList<int>{5, 5}));
+    EXPECT_TRUE(form->cb_interval->isEnabled());
+    EXPECT_EQ(FirstInterval, 98);
+    EXPECT_EQ(StartShift, 20);
+    for (CountingChild* child : Windows()) {
+        EXPECT_TRUE(child->e_prognoz_min->isVisibleTo(child));
+    }
+}
+
+TEST_F(IntervalMainWindow, AlarmTickOnlyWhileThePickedHourIsTheCurrentHour) {
+    Setting("TypeInterval", 3);
+    Start();
+    ForceStatus(kOver);
+    form->RefreshAll();
+    EXPECT_TRUE(form->t_Alarm->isActive());  // a window has a status
+
+    form->t_AlarmTimer();
+    EXPECT_TRUE(form->t_Alarm->isActive());  // it goes on while a status stays
+    EXPECT_EQ(sounds, QStringList{SoundFolder + QStringLiteral("Perebor.wav")});
+    EXPECT_EQ(SoundFileName, QStringLiteral("Perebor.wav"));
+    for (CountingChild* child : Windows()) {
+        EXPECT_TRUE(child->p_Status->isVisibleTo(child));
+        EXPECT_EQ(child->p_Status->text(), QStringLiteral("Перебор"));
+    }
+    // The panel blinks: its colours swap at every tick.
+    const QColor first = Windows()[0]->p_Status->palette().color(QPalette::Window);
+    form->t_AlarmTimer();
+    EXPECT_NE(Windows()[0]->p_Status->palette().color(QPalette::Window), first);
+    EXPECT_EQ(sounds.size(), 2);
+
+    // Another hour picked: the tick switches the alarm off and nothing else.
+    form->cb_interval->setCurrentIndex(9);
+    form->t_Alarm->SetEnabled(true);
+    const QColor shown = Windows()[0]->p_Status->palette().color(QPalette::Window);
+    form->t_AlarmTimer();
+    EXPECT_FALSE(form->t_Alarm->isActive());
+    EXPECT_EQ(sounds.size(), 2);
+    EXPECT_EQ(Windows()[0]->p_Status->palette().color(QPalette::Window), shown);
+    EXPECT_TRUE(Windows()[0]->p_Status->isVisibleTo(Windows()[0]));
+
+    // In the day view the alarm still runs while the kept hour is the current one.
+    PickHour(10);
+    form->rbMonth->click();
+    EXPECT_TRUE(form->t_Alarm->isActive());
+    form->t_AlarmTimer();
+    EXPECT_TRUE(form->t_Alarm->isActive());
+    EXPECT_EQ(sounds.size(), 3);
+
+    // Without the sound the panels blink silently.
+    UseSound = false;
+    form->t_AlarmTimer();
+    EXPECT_EQ(sounds.size(), 3);
+    EXPECT_TRUE(form->t_Alarm->isActive());
+
+    // Without a status the panels are hidden and the alarm stops.
+    ForceStatus(kNoStatus);
+    for (CountingChild* child : Windows()) {
+        child->Status = kNoStatus;
+    }
+    form->t_AlarmTimer();
+    EXPECT_FALSE(form->t_Alarm->isActive());
+    for (CountingChild* child : Windows()) {
+        EXPECT_FALSE(child->p_Status->isVisibleTo(child));
+    }
+}
+
+TEST_F(IntervalMainWindow, TheWindowRefreshedLastSwitchesTheAlarm) {
+    Setting("TypeInterval", 3);
+    Start();
+    Windows()[0]->forcedStatus = kUnder;
+    form->RefreshAll();
+    EXPECT_FALSE(form->t_Alarm->isActive());
+    Windows()[1]->forcedStatus = kUnder;
+    Windows()[0]->forcedStatus = kNoStatus;
+    form->btn_refresh->click();
+    EXPECT_TRUE(form->t_Alarm->isActive());
+}
+
+TEST_F(IntervalMainWindow, AutomaticRefreshReturnsToNowAndLeavesTheAlarmOff) {
+    Setting("TypeInterval", 3);
+    Setting("AutoRefresh", 1);
+    Setting("RefreshTime", 7);
+    Start();
+    EXPECT_TRUE(form->Timer1->isActive());
+    EXPECT_EQ(form->Timer1->interval(), 7000);
+    ForceStatus(kOver);
+    form->DateEdit1->SetDate(QDate(2026, 6, 1));
+    PickHour(3);
+    form->t_AlarmTimer();  // another hour than the current one
+    EXPECT_TRUE(form->t_Alarm->isActive() == false);
+    form->RefreshAll();
+    EXPECT_TRUE(form->t_Alarm->isActive());
+    const QList<int> before = Refreshes();
+
+    form->Timer1Timer();
+    EXPECT_EQ(form->DateEdit1->Date(), kNow.date());
+    EXPECT_EQ(form->cb_interval->currentIndex(), 10);
+    EXPECT_EQ(FirstInterval, 198);
+    EXPECT_EQ(Refreshes(), (QList<int>{before[0] + 2, before[1] + 2}));  // twice each
+    EXPECT_FALSE(form->t_Alarm->isActive());
+    for (CountingChild* child : Windows()) {
+        EXPECT_EQ(child->Status, kOver);  // the status stays, unshown
+        EXPECT_FALSE(child->p_Status->isVisibleTo(child));
+    }
+    EXPECT_TRUE(sounds.isEmpty());
+}
+
+TEST_F(IntervalMainWindow, TimersFollowTheSettingsInSeconds) {
+    struct Case {
+        int autoRefresh;
+        int refreshTime;
+        int slideShow;
+        int slideShowTime;
+        bool timer1;
+        int interval1;
+        bool timer2;
+        int interval2;
+    };
+    const Case cases[] = {
+        {1, 5, 1, 10, true, 5000, true, 10000},       {0, 5, 0, 10, false, 5000, false, 10000},
+        {1, 0, 1, 0, false, -1, false, -1},  // 0: the timer does not fire
+        {1, 100000, 1, 61, true, 60000, true, 60000}, {1, -3, 0, 3, false, -1, false, 3000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refreshTime);
+        Setting("TypeInterval", 3);
+        Setting("AutoRefresh", c.autoRefresh);
+        Setting("RefreshTime", c.refreshTime);
+        Setting("SlideShow", c.slideShow);
+        Setting("SlideShowTime", c.slideShowTime);
+        Start();
+        EXPECT_EQ(form->Timer1->isActive(), c.timer1);
+        if (c.interval1 > 0) {
+            EXPECT_EQ(form->Timer1->interval(), c.interval1);
+        }
+        EXPECT_EQ(form->Timer2->isActive(), c.timer2);
+        if (c.interval2 > 0) {
+            EXPECT_EQ(form->Timer2->interval(), c.interval2);
+        }
+        EXPECT_EQ(form->cbSlideShow->isChecked(), c.slideShow != 0);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(IntervalMainWindow, PlanInputOfTheShownDayOkRefreshesCancelDoesNot) {
+    Setting("TypeInterval", 3);
+    Start();
+    form->DateEdit1->SetDate(QDate(2026, 6, 3));
+    const QList<int> before = Refreshes();
+    WhenModal([](QWidget* modal) {
+        auto* dialog = qobject_cast<Tf_limits*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->DP->date(), QDate(2026, 6, 3));  // the interval edition's calendar
+        dialog->btn_cancel->click();
+    });
+    form->N5->trigger();
+    EXPECT_EQ(Refreshes(), before);
+    WhenModal([](QWidget* modal) { static_cast<Tf_limits*>(modal)->btn_ok->click(); });
+    form->N5->trigger();
+    EXPECT_EQ(Refreshes(), (QList<int>{before[0] + 1, before[1] + 1}));
+    EXPECT_TRUE(messages.messages().empty()) << messages.texts().join(" | ").toStdString();
+}
+
+TEST_F(IntervalMainWindow, PlanInputAsksThisProgramsCalendarAndSettings) {
+    Setting("TypeInterval", 3);
+    Start();
+    ASSERT_EQ(program::Current(), form);
+    form->DateEdit1->SetDate(QDate(2026, 2, 3));
+    EXPECT_EQ(program::Current()->SelectedDate(), QDate(2026, 2, 3));
+    const program::PlanInputSettings plan = program::Current()->PlanSettings();
+    EXPECT_EQ(plan.limitsDirectory, &LimitsDirectory);
+    EXPECT_EQ(plan.limitRdRowNumber, &Limit_RD_RowNumber);
+    delete f_limits;
+    f_limits = nullptr;
+    delete f_sel_int;
+    f_sel_int = nullptr;
+    delete form;
+    form = nullptr;
+    EXPECT_EQ(program::Current(), nullptr);
+}
+
+TEST_F(IntervalMainWindow, UnreachableDatabasesStartTheConnectionTool) {
+    Setting("TypeInterval", 3);
+    {
+        Registry reg;
+        reg.OpenKey(conn::kKey, true);
+        reg.WriteString(conn::kDbPathKorvane, box->path(QStringLiteral("missing.db")));
+    }
+    DM = new TDM();
+    form = new TestMainForm();
+    EXPECT_TRUE(StartupFailed);
+    EXPECT_EQ(messages.count(QStringLiteral("Ошибка при вызове")), 1);  // no tool in this folder
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(IntervalMainWindow, ProgramBlockMakesAndReleasesItsWindowAndDialogs) {
+    Setting("TypeInterval", 1);
+    ASSERT_TRUE(StartIntervalMonitor());
+    ASSERT_NE(MainForm, nullptr);
+    EXPECT_EQ(QCoreApplication::applicationName(),
+              QStringLiteral("Квадрол по трехминутным интервалам"));
+    EXPECT_EQ(MainForm->windowTitle(), QStringLiteral("Квадрол по одноминутным интервалам"));
+    EXPECT_EQ(f_sel_int->parent(), MainForm);
+    EXPECT_EQ(f_limits->parent(), MainForm);
+    EXPECT_EQ(program::Current(), MainForm);
+    FinishIntervalMonitor();
+    EXPECT_EQ(MainForm, nullptr);
+    EXPECT_EQ(f_sel_int, nullptr);
+    EXPECT_EQ(f_limits, nullptr);
+    EXPECT_EQ(DM, nullptr);
+    EXPECT_EQ(program::Current(), nullptr);
+}
+
+TEST(AlarmSound, TheProgramFolderHasItAndPlayingNeverFails) {
+    const QString wav =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/Sounds/Perebor.wav");
+    QFile file(wav);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << wav.toStdString();
+    const QByteArray head = file.read(12);
+    EXPECT_TRUE(head.startsWith("RIFF"));
+    EXPECT_EQ(head.mid(8, 4), QByteArray("WAVE"));
+    EXPECT_GT(file.size(), 1000);
+    // Played for real (a machine without an audio device plays nothing), a
+    // missing file included: no error, no wait.
+    platform::PlaySoundFile(wav);
+    platform::PlaySoundFile(wav);
+    platform::PlaySoundFile(QStringLiteral("/nowhere/Perebor.wav"));
+    QCoreApplication::processEvents();
+    SUCCEED();
+}
+
+}  // namespace
