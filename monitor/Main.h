@@ -5,10 +5,16 @@
 
 #include "HourlyPeriod.h"
 #include "common/program_state.h"
+#include "common/u_excel.h"
 #include "monitor_shared/MdiFrame.h"
 
 class QToolButton;
 class QAction;
+class QMenu;
+
+namespace monitor {
+class TAboutBox;
+}
 
 namespace platform {
 class DateEdit;
@@ -32,6 +38,8 @@ extern QString CurrentName;
 extern double CurrentAllowPercent;
 // The temperature window while one exists.
 extern TMDIChild* MDIChild_Temperature;
+// The about box, created once with the dialogs.
+extern monitor::TAboutBox* AboutBox;
 
 class TMainForm : public monitor::MdiFrame, public program::ProgramState {
     Q_OBJECT
@@ -54,6 +62,17 @@ class TMainForm : public monitor::MdiFrame, public program::ProgramState {
     void FileNew1Execute();
     void N4Click();
     void N5Click();
+    // The further commands of the menu and the tool bar.
+    void N2Click();
+    void N6Click();
+    void N7Click();
+    void N8Click() {}
+    void N10Click();
+    void Help1Click();
+    void ToolButton7Click();
+    void btn_ovClick();
+    // The report of the day of the active indicator window.
+    void BuildExcelReport();
 
     // Timer intervals from RefreshTime (minutes) and SlideShowTime (seconds).
     void SetTimerIntervals();
@@ -65,6 +84,8 @@ class TMainForm : public monitor::MdiFrame, public program::ProgramState {
     TMDIChild* CreateIndicatorWindow(const QString& caption);
     // Makes the window of an indicator.
     virtual TMDIChild* NewIndicatorWindow(const monitor::IndicatorInfo& indicator);
+    // Makes the temperature window.
+    virtual TMDIChild* NewTemperatureWindow();
     void UpdateTemperatureWindow();
     void RefreshAll();
     void ApplyTitles();
@@ -86,8 +107,20 @@ class TMainForm : public monitor::MdiFrame, public program::ProgramState {
     QToolButton* cbSlideShow = nullptr;
     QAction* FileNew1 = nullptr;
     QAction* RefreshItem = nullptr;
-    QAction* N4 = nullptr;  // "Общие настройки"
-    QAction* N5 = nullptr;  // "Ввод плановых величин"
+    QAction* N4 = nullptr;      // "Общие настройки"
+    QAction* N5 = nullptr;      // "Ввод плановых величин"
+    QAction* N2 = nullptr;      // "Настройки" (hidden)
+    QAction* N6 = nullptr;      // "Печать активного окна"
+    QAction* Excel1 = nullptr;  // hidden, no command
+    QAction* FileExit1 = nullptr;
+    QAction* N7 = nullptr;   // "Ввод температуры"
+    QAction* N10 = nullptr;  // "Параметры линий"
+    QAction* N8 = nullptr;   // "Настройка бегущей строки" (hidden)
+    QAction* Help1 = nullptr;
+    QToolButton* ToolButton7 = nullptr;  // the report of the day
+    QToolButton* btn_ov = nullptr;       // bypass switches (hidden)
+    // The spreadsheet server object of the report.
+    TExcelApplication EA;
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -96,6 +129,10 @@ class TMainForm : public monitor::MdiFrame, public program::ProgramState {
 
   private:
     void CreateComponents();
+    // The commands beyond the frame's own: added to the menus and the tool
+    // bar made by CreateComponents.
+    void CreateCommands(QMenu* fileMenu, QMenu* settingsMenu);
+    TMDIChild* AddChildWindow(TMDIChild* child, const QString& caption);
 
     bool shown_ = false;
 };

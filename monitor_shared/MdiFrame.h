@@ -77,6 +77,8 @@ class MdiFrame : public QMainWindow {
   private:
     friend class InputBlocked;
     void TileWindows(bool sideBySide);
+    // The open windows listed in the window menu after `listStart`.
+    void FillWindowList(QMenu* menu, QAction* listStart);
 
     int inputBlocks_ = 0;
     bool showingRefreshError_ = false;
