@@ -629,6 +629,13 @@ TEST_F(HourlyCommands, LineColoursOkStoresAndRefreshesCancelKeeps) {
     EXPECT_EQ(ColorPPP, pppBefore);
     EXPECT_EQ(Refreshes(), (QList<int>{2, 2}));
     EXPECT_EQ(form->Children()[0]->Chart->Model().Series(0).Color(), QColor(0x12, 0x34, 0x56));
+    // The colour reaches the settings store as the same colour value.
+    SaveSettings();
+    {
+        Registry reg;
+        ASSERT_TRUE(reg.OpenKey(kSettingsKey, false));
+        EXPECT_EQ(reg.ReadInteger(QStringLiteral("ColorFact")), 0x563412);
+    }
 
     // A colour chosen and then Cancel: the setting stays, the next showing
     // shows it again, nothing is refreshed.
