@@ -1,9 +1,16 @@
 #include "hourly_import_ui.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 
+#include "common/hour_key.h"
+#include "platform/dataset.h"
 #include "platform/messages.h"
+#include "platform/modal_form.h"
+#include "platform/wall_clock.h"
+#include "zvkDBGrid.h"
 
 QFileDialog* NewWorkbookFileDialog(QWidget* parent) {
     auto* od = new QFileDialog(parent);
@@ -38,4 +45,53 @@ void CoordinateFieldChange(QLineEdit* field, int& workingCopy) {
         // Fires the change again, which then finds an integer.
         field->setText(QString::number(workingCopy));
     }
+}
+
+QLabel* InputLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(platform::RegularFont());
+    return label;
+}
+
+QLineEdit* NewCoordinateField(QWidget* parent, const QString& name) {
+    auto* field = new QLineEdit(QStringLiteral("1"), parent);
+    field->setObjectName(name);
+    field->setFont(platform::RegularFont());
+    field->setMaximumWidth(50);
+    return field;
+}
+
+TzvkColumn HourIntervalColumn() {
+    TzvkColumn interval(QStringLiteral("interval"), QStringLiteral("Интервал"), 84);
+    interval.ReadOnly = true;
+    interval.Alignment = Qt::AlignCenter;
+    interval.Calculated = [](const platform::DataSet& q, int row) {
+        return HourKeyLabel(
+            platform::ParseDbDateTime(q.Value(row, q.FieldIndex(QStringLiteral("iddate")))));
+    };
+    return interval;
+}
+
+void FitDayGrid(TzvkDBGrid* grid, int columnsWidth) {
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    grid->setMinimumWidth(columnsWidth + grid->verticalHeader()->width() + 24);
+}
+
+void EnterMovesDown(TzvkDBGrid* grid, platform::DataSet& q, int key) {
+    if (key != Qt::Key_Return && key != Qt::Key_Enter) {
+        return;
+    }
+    if (!q.Active() || q.Eof() || q.RecNo() + 1 >= 24) {
+        return;  // the 24th row stays where it is
+    }
+    if (q.RecNo() + 1 < q.RecordCount()) {
+        q.Next();  // posts the row just typed
+        grid->SyncCurrentRow();
+    } else {
+        q.CheckBrowseMode();  // the last row of a shorter day: posted, no move
+    }
+}
+
+ImportWorkbookQuit::~ImportWorkbookQuit() {
+    platform::RunHandler([this] { CloseImportWorkbook(app_, lcid_); });
 }

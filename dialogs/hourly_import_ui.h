@@ -9,8 +9,15 @@
 #include "common/hourly_import.h"
 
 class QFileDialog;
+class QLabel;
 class QLineEdit;
 class QWidget;
+class TzvkColumn;
+class TzvkDBGrid;
+
+namespace platform {
+class DataSet;
+}
 
 // The open-file dialog `OD` of an input dialog: existing workbooks, .xlsx and
 // .xls.
@@ -29,3 +36,35 @@ void ImportBlock(const QString& what, const HourlyImportSteps& steps, int column
 // A coordinate field's change: a text that is no coordinate (CoordinateValue)
 // is replaced by the last accepted value, any other becomes it.
 void CoordinateFieldChange(QLineEdit* field, int& workingCopy);
+
+// A label in the regular (not bold) font of the dialogs.
+QLabel* InputLabel(const QString& text, QWidget* parent);
+
+// A coordinate field of the settings page: narrow, with the text "1".
+QLineEdit* NewCoordinateField(QWidget* parent, const QString& name);
+
+// The grid's column "Интервал": read-only, centred, the label of each row's
+// hour key ("00:00-01:00" ... "23:00-00:00").
+TzvkColumn HourIntervalColumn();
+
+// The grid of a day: rows as high as their text needs, so that most of the
+// day shows at once, and never narrower than its columns (`columnsWidth`).
+void FitDayGrid(TzvkDBGrid* grid, int columnsWidth);
+
+// Enter in the grid of a day's rows `q`: the next row becomes current, which
+// posts the row just typed; the 24th row stays where it is.
+void EnterMovesDown(TzvkDBGrid* grid, platform::DataSet& q, int key);
+
+// Quits the instance of an import when it goes out of scope, however the
+// import ends (an error of the quit itself is shown).
+class ImportWorkbookQuit {
+  public:
+    ImportWorkbookQuit(TExcelApplication& app, int lcid) : app_(app), lcid_(lcid) {}
+    ~ImportWorkbookQuit();
+    ImportWorkbookQuit(const ImportWorkbookQuit&) = delete;
+    ImportWorkbookQuit& operator=(const ImportWorkbookQuit&) = delete;
+
+  private:
+    TExcelApplication& app_;
+    int lcid_;
+};

@@ -33,21 +33,20 @@ Tf_incl::Tf_incl(QWidget* parent) : ModalForm(parent, false) {
     setWindowTitle(QStringLiteral("Выбор фидера"));
     QGroupBox* group = platform::BoldGroupBox(QStringLiteral("Фидеры"), this);
 
-    model = new platform::DataSetModel(
-        DM->q_fider,
-        {{.field = QStringLiteral("fid"),
-          .title = QStringLiteral("Наименование фидера"),
-          .width = 297,
-          .readOnly = true},
-         {.field = QStringLiteral("syb"),
-          .title = QStringLiteral("Тип объекта"),
-          .width = 142,
-          .readOnly = true},
-         {.field = QStringLiteral("obj"),
-          .title = QStringLiteral("Объект"),
-          .width = 158,
-          .readOnly = true}},
-        this);
+    model = new platform::DataSetModel(DM->q_fider,
+                                       {{.field = QStringLiteral("fid"),
+                                         .title = QStringLiteral("Наименование фидера"),
+                                         .width = 297,
+                                         .readOnly = true},
+                                        {.field = QStringLiteral("syb"),
+                                         .title = QStringLiteral("Тип объекта"),
+                                         .width = 142,
+                                         .readOnly = true},
+                                        {.field = QStringLiteral("obj"),
+                                         .title = QStringLiteral("Объект"),
+                                         .width = 158,
+                                         .readOnly = true}},
+                                       this);
     dbg_P = new QTableView(group);
     dbg_P->setObjectName(QStringLiteral("dbg_P"));
     dbg_P->setFont(platform::RegularFont());

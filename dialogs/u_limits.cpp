@@ -58,12 +58,6 @@ class GridRefresh {
     TzvkDBGrid* grid_;
 };
 
-QLabel* Label(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(platform::RegularFont());
-    return label;
-}
-
 }  // namespace
 
 Tf_limits::Tf_limits(QWidget* parent)
@@ -120,30 +114,21 @@ QWidget* Tf_limits::CreatePlanPage() {
 
     DBGrid1 = new TzvkDBGrid(page);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    TzvkColumn interval(QStringLiteral("interval"), QStringLiteral("Интервал"), 84);
-    interval.ReadOnly = true;
-    interval.Alignment = Qt::AlignCenter;
-    interval.Calculated = [](const platform::DataSet& q, int row) {
-        return HourKeyLabel(
-            platform::ParseDbDateTime(q.Value(row, q.FieldIndex(QStringLiteral("iddate")))));
-    };
     TzvkColumn ppp(TLimitsDay::kPppColumn, QStringLiteral("ППП, кВт"), 78);
     ppp.Numeric = true;
     TzvkColumn rd(TLimitsDay::kRdColumn, QStringLiteral("РД, кВт"), 78);
     rd.Numeric = true;
-    DBGrid1->SetDataSet(&Limits.q_limits, {interval, ppp, rd});
-    // Rows as high as their text needs: most of the day shows at once.
-    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
-    DBGrid1->setMinimumWidth(84 + 78 + 78 + DBGrid1->verticalHeader()->width() + 24);
+    DBGrid1->SetDataSet(&Limits.q_limits, {HourIntervalColumn(), ppp, rd});
+    FitDayGrid(DBGrid1, 84 + 78 + 78);
 
     auto* dateRow = new QHBoxLayout;
-    dateRow->addWidget(Label(QStringLiteral("Дата"), page));
+    dateRow->addWidget(InputLabel(QStringLiteral("Дата"), page));
     dateRow->addWidget(DP);
     dateRow->addWidget(btn_load_yeasterday);
     dateRow->addWidget(btn_load_week_ago);
     dateRow->addStretch(1);
     auto* loadRow = new QHBoxLayout;
-    loadRow->addWidget(Label(QStringLiteral("Загрузить из файла"), page));
+    loadRow->addWidget(InputLabel(QStringLiteral("Загрузить из файла"), page));
     loadRow->addWidget(btn_load_ppp);
     loadRow->addWidget(btn_load_rd);
     loadRow->addStretch(1);
@@ -154,21 +139,13 @@ QWidget* Tf_limits::CreatePlanPage() {
     fillRow->addWidget(btn_fill_rd);
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(dateRow);
-    layout->addWidget(Label(QStringLiteral("Контролируемый суммарный показатель"), page));
+    layout->addWidget(InputLabel(QStringLiteral("Контролируемый суммарный показатель"), page));
     layout->addWidget(DBLookupComboBox1);
     layout->addLayout(loadRow);
-    layout->addWidget(Label(QStringLiteral("Заполнить значениями"), page));
+    layout->addWidget(InputLabel(QStringLiteral("Заполнить значениями"), page));
     layout->addLayout(fillRow);
     layout->addWidget(DBGrid1, 1);
     return page;
-}
-
-QLineEdit* Tf_limits::CoordinateField(QWidget* parent, const QString& name) {
-    auto* field = new QLineEdit(QStringLiteral("1"), parent);
-    field->setObjectName(name);
-    field->setFont(platform::RegularFont());
-    field->setMaximumWidth(50);
-    return field;
 }
 
 QWidget* Tf_limits::CreateSettingsPage() {
@@ -180,12 +157,12 @@ QWidget* Tf_limits::CreateSettingsPage() {
     auto half = [this](const QString& title, const QString& column, const QString& row,
                        QLineEdit*& columnField, QLineEdit*& rowField) {
         QGroupBox* box = platform::BoldGroupBox(title, GroupBox1);
-        columnField = CoordinateField(box, column);
-        rowField = CoordinateField(box, row);
+        columnField = NewCoordinateField(box, column);
+        rowField = NewCoordinateField(box, row);
         auto* grid = new QGridLayout(box);
-        grid->addWidget(Label(QStringLiteral("Номер  столбца"), box), 0, 0);
+        grid->addWidget(InputLabel(QStringLiteral("Номер  столбца"), box), 0, 0);
         grid->addWidget(columnField, 0, 1);
-        grid->addWidget(Label(QStringLiteral("Номер строки"), box), 1, 0);
+        grid->addWidget(InputLabel(QStringLiteral("Номер строки"), box), 1, 0);
         grid->addWidget(rowField, 1, 1);
         return box;
     };
@@ -199,7 +176,7 @@ QWidget* Tf_limits::CreateSettingsPage() {
     cb_one_file_limit->setObjectName(QStringLiteral("cb_one_file_limit"));
 
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(Label(QStringLiteral("Директория файлов по умолчанию"), page));
+    layout->addWidget(InputLabel(QStringLiteral("Директория файлов по умолчанию"), page));
     layout->addWidget(DirectoryEdit1);
     layout->addWidget(GroupBox1);
     layout->addWidget(cb_one_file_limit);
@@ -331,19 +308,7 @@ void Tf_limits::DBLookupComboBox1Click() {
 // ---- the grid ---------------------------------------------------------------
 
 void Tf_limits::DBGrid1KeyPress(int key) {
-    if (key != Qt::Key_Return && key != Qt::Key_Enter) {
-        return;
-    }
-    platform::DataSet& q = Limits.q_limits;
-    if (!q.Active() || q.Eof() || q.RecNo() + 1 >= 24) {
-        return;  // the 24th row stays where it is
-    }
-    if (q.RecNo() + 1 < q.RecordCount()) {
-        q.Next();  // posts the row just typed
-        DBGrid1->SyncCurrentRow();
-    } else {
-        q.CheckBrowseMode();  // the last row of a shorter day: posted, no move
-    }
+    EnterMovesDown(DBGrid1, Limits.q_limits, key);
 }
 
 // ---- fill and copy ----------------------------------------------------------
@@ -403,13 +368,7 @@ void Tf_limits::ImportFromFile(bool pppFirst) {
     if (!OpenExcelFile()) {
         return;
     }
-    // The instance is quit however the blocks end.
-    struct Quit {
-        Tf_limits* form;
-        ~Quit() {
-            platform::RunHandler([this] { CloseImportWorkbook(form->EA, form->ExcelLcid); });
-        }
-    } quit{this};
+    const ImportWorkbookQuit quit(EA, ExcelLcid);  // however the blocks end
     struct Block {
         QString column;
         int firstColumn;

@@ -113,7 +113,6 @@ class Tf_limits : public platform::ModalForm {
   private:
     QWidget* CreatePlanPage();
     QWidget* CreateSettingsPage();
-    QLineEdit* CoordinateField(QWidget* parent, const QString& name);
     void ConnectHandlers();
     // Rebuilds the combo's list from DM->q_sp.
     void ListIndicators();

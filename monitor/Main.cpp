@@ -6,6 +6,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "ChildWin_Temperature.h"
 #include "Childwin.h"
 #include "common/u_config.h"
 #include "common/u_dm.h"
@@ -46,7 +47,7 @@ void TMainForm::CreateComponents() {
     setObjectName(QStringLiteral("MainForm"));
     resize(1024, 700);
 
-    AddFileMenu();
+    QMenu* fileMenu = AddFileMenu();
     AddWindowMenu();
     N4 = new QAction(QStringLiteral("Общие настройки"), this);
     N4->setObjectName(QStringLiteral("N4"));
@@ -71,6 +72,8 @@ void TMainForm::CreateComponents() {
     Timer1->SetEnabled(true);
     Timer2->SetIntervalMs(3000);
     platform::ConnectHandler(Timer2, &QTimer::timeout, this, &TMainForm::Timer2Timer);
+
+    CreateCommands(fileMenu, settingsMenu);
 }
 
 void TMainForm::FormCreate() {
@@ -190,12 +193,19 @@ TMDIChild* TMainForm::NewIndicatorWindow(const monitor::IndicatorInfo& indicator
     return new TMDIChild(indicator);
 }
 
+TMDIChild* TMainForm::NewTemperatureWindow() {
+    return new TMDIChild_Temperature();
+}
+
 TMDIChild* TMainForm::CreateIndicatorWindow(const QString& caption) {
     monitor::IndicatorInfo indicator;
     indicator.id = CurrentId;
     indicator.name = CurrentName;
     indicator.allowPercent = CurrentAllowPercent;
-    TMDIChild* child = NewIndicatorWindow(indicator);
+    return AddChildWindow(NewIndicatorWindow(indicator), caption);
+}
+
+TMDIChild* TMainForm::AddChildWindow(TMDIChild* child, const QString& caption) {
     const Period period = CurrentPeriod();
     AddIndicatorWindow(child, caption, [child, period] { child->FormCreate(period); });
     if (QMdiSubWindow* sub = SubWindowOf(child)) {
@@ -210,7 +220,11 @@ TMDIChild* TMainForm::CreateIndicatorWindow(const QString& caption) {
 
 void TMainForm::UpdateTemperatureWindow() {
     try {
-        if (!DrawTemperature && MDIChild_Temperature != nullptr) {
+        if (DrawTemperature && MDIChild_Temperature == nullptr) {
+            TMDIChild* child = NewTemperatureWindow();
+            MDIChild_Temperature = child;
+            AddChildWindow(child, QStringLiteral("Температура"));
+        } else if (!DrawTemperature && MDIChild_Temperature != nullptr) {
             if (QMdiSubWindow* sub = SubWindowOf(MDIChild_Temperature)) {
                 mdiArea->removeSubWindow(sub);
                 delete sub;
@@ -252,7 +266,7 @@ void TMainForm::RefreshAll() {
 void TMainForm::ApplyTitles() {
     for (TMDIChild* child : Children()) {
         child->SetTitleVisible(DrawTitle);
-        if (child != MDIChild_Temperature) {
+        if (!child->IsTemperatureWindow()) {
             child->SetLegendTitles();
         }
     }

@@ -4,9 +4,16 @@
 #include <QList>
 
 #include "HourlyPeriod.h"
+#include "common/u_excel.h"
 #include "monitor_shared/MdiFrame.h"
 
 class QAction;
+class QMenu;
+class QToolButton;
+
+namespace monitor {
+class TAboutBox;
+}
 
 namespace hourly {
 
@@ -26,6 +33,8 @@ extern QString CurrentName;
 extern double CurrentAllowPercent;
 // The temperature window while one exists.
 extern TMDIChild* MDIChild_Temperature;
+// The about box, created once with the dialogs.
+extern monitor::TAboutBox* AboutBox;
 
 class TMainForm : public monitor::MdiFrame {
     Q_OBJECT
@@ -45,6 +54,17 @@ class TMainForm : public monitor::MdiFrame {
     void cbSlideShowClick() override;
     void N4Click();
     void N5Click();
+    // The further commands of the menu and the tool bar.
+    void N2Click();
+    void N6Click();
+    void N7Click();
+    void N8Click() {}
+    void N10Click();
+    void Help1Click();
+    void ToolButton7Click();
+    void btn_ovClick();
+    // The report of the day of the active indicator window.
+    void BuildExcelReport();
 
     // Timer intervals from RefreshTime (minutes) and SlideShowTime (seconds).
     void SetTimerIntervals();
@@ -56,6 +76,8 @@ class TMainForm : public monitor::MdiFrame {
     TMDIChild* CreateIndicatorWindow(const QString& caption);
     // Makes the window of an indicator.
     virtual TMDIChild* NewIndicatorWindow(const monitor::IndicatorInfo& indicator);
+    // Makes the temperature window.
+    virtual TMDIChild* NewTemperatureWindow();
     void UpdateTemperatureWindow();
     void RefreshAll() override;
     void ApplyTitles();
@@ -69,11 +91,27 @@ class TMainForm : public monitor::MdiFrame {
     // What the shared dialogs ask of the program.
     program::PlanInputSettings PlanSettings() override;
 
-    QAction* N4 = nullptr;  // "Общие настройки"
-    QAction* N5 = nullptr;  // "Ввод плановых величин"
+    QAction* N4 = nullptr;      // "Общие настройки"
+    QAction* N5 = nullptr;      // "Ввод плановых величин"
+    QAction* N2 = nullptr;      // "Настройки" (hidden)
+    QAction* N6 = nullptr;      // "Печать активного окна"
+    QAction* Excel1 = nullptr;  // hidden, no command
+    QAction* FileExit1 = nullptr;
+    QAction* N7 = nullptr;   // "Ввод температуры"
+    QAction* N10 = nullptr;  // "Параметры линий"
+    QAction* N8 = nullptr;   // "Настройка бегущей строки" (hidden)
+    QAction* Help1 = nullptr;
+    QToolButton* ToolButton7 = nullptr;  // the report of the day
+    QToolButton* btn_ov = nullptr;       // bypass switches (hidden)
+    // The spreadsheet server object of the report.
+    TExcelApplication EA;
 
   private:
     void CreateComponents();
+    // The commands beyond the frame's own: added to the menus and the tool
+    // bar made by CreateComponents.
+    void CreateCommands(QMenu* fileMenu, QMenu* settingsMenu);
+    TMDIChild* AddChildWindow(TMDIChild* child, const QString& caption);
 };
 
 extern TMainForm* MainForm;

@@ -11,4 +11,9 @@ bool StartHourlyMonitor();
 // Releases what StartHourlyMonitor created.
 void FinishHourlyMonitor();
 
+// The dialogs of the program, each created once over the main window, and
+// their release.
+void CreateHourlyDialogs();
+void DestroyHourlyDialogs();
+
 }  // namespace hourly

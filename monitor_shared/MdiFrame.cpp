@@ -288,11 +288,38 @@ void MdiFrame::closeEvent(QCloseEvent* event) {
 
 QMenu* MdiFrame::AddWindowMenu() {
     QMenu* windowMenu = menuBar()->addMenu(QStringLiteral("&Окно"));
+    windowMenu->menuAction()->setStatusTip(QStringLiteral("Window related commands"));
     for (QAction* action : {WindowCascade1, WindowTileHorizontal1, WindowTileVertical1,
                             WindowMinimizeAll1, WindowArrangeAll1}) {
         windowMenu->addAction(action);
     }
+    // Below the actions, the open windows; the active one is checked.
+    QAction* listStart = windowMenu->addSeparator();
+    connect(windowMenu, &QMenu::aboutToShow, this,
+            [this, windowMenu, listStart] { FillWindowList(windowMenu, listStart); });
     return windowMenu;
+}
+
+void MdiFrame::FillWindowList(QMenu* menu, QAction* listStart) {
+    const QList<QAction*> actions = menu->actions();
+    for (qsizetype i = actions.indexOf(listStart) + 1; i < actions.size(); ++i) {
+        menu->removeAction(actions[i]);
+        actions[i]->deleteLater();
+    }
+    const QList<QMdiSubWindow*> windows = mdiArea->subWindowList(QMdiArea::CreationOrder);
+    listStart->setVisible(!windows.isEmpty());
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        QMdiSubWindow* sub = windows[i];
+        const QString number = i < 9 ? QStringLiteral("&%1 ").arg(i + 1) : QString();
+        QAction* action = menu->addAction(number + sub->windowTitle());
+        action->setCheckable(true);
+        action->setChecked(sub == mdiArea->activeSubWindow());
+        connect(action, &QAction::triggered, this, [this, sub] {
+            if (mdiArea->subWindowList().contains(sub)) {
+                mdiArea->setActiveSubWindow(sub);
+            }
+        });
+    }
 }
 
 void MdiFrame::AddWindowButtons() {

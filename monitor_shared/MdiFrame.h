@@ -187,6 +187,8 @@ class MdiFrame : public QMainWindow, public program::ProgramState {
   private:
     friend class InputBlocked;
     void TileWindows(bool sideBySide);
+    // The open windows listed in the window menu after `listStart`.
+    void FillWindowList(QMenu* menu, QAction* listStart);
 
     int inputBlocks_ = 0;
     bool showingRefreshError_ = false;

@@ -4,9 +4,9 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QStandardPaths>
 
 #include "chart.h"
+#include "file_names.h"
 
 namespace platform {
 
@@ -44,10 +44,6 @@ bool PrintOnPrinter(const Chart& chart, const QPrinterInfo& info, QString* error
         QStringLiteral("Не удалось напечатать график на принтере «%1»").arg(info.printerName()));
 }
 
-bool IsForbiddenInFileName(QChar c) {
-    return c.unicode() < 0x20 || QStringLiteral("\\/:*?\"<>|").contains(c);
-}
-
 QString FirstTitleLine(const Chart& chart) {
     const QStringList& title = chart.Model().Title();
     return title.isEmpty() ? QString() : title.first();
@@ -56,29 +52,13 @@ QString FirstTitleLine(const Chart& chart) {
 }  // namespace
 
 QString ChartPdfFolder() {
-    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (documents.isEmpty()) {
-        documents = QDir::homePath();
-    }
-    return QDir(documents).filePath(QStringLiteral("Квадрол"));
+    return UserFilesFolder();
 }
 
 QString ChartPdfFileName(const QString& title, const QDateTime& at) {
-    QString name = title.left(120);
-    for (QChar& c : name) {
-        if (IsForbiddenInFileName(c)) {
-            c = QLatin1Char('_');
-        }
-    }
-    name = name.trimmed();
-    while (name.endsWith(QLatin1Char('.'))) {
-        name.chop(1);
-    }
-    if (name.isEmpty()) {
-        name = QStringLiteral("График");
-    }
     return QStringLiteral("%1 %2.pdf")
-        .arg(name, at.toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")));
+        .arg(FileNamePart(title, QStringLiteral("График")),
+             at.toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")));
 }
 
 bool WriteChartPdf(const Chart& chart, const QString& folder, QString* pdfPath, QString* error) {

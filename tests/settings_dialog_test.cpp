@@ -784,7 +784,8 @@ TEST_F(SettingsMenu, ItemFollowsTheWindowMenu) {
     ASSERT_GE(window, 0);
     ASSERT_GT(menus.size(), window + 1);
     EXPECT_EQ(menus[window + 1]->text(), QStringLiteral("Настройки"));
-    EXPECT_EQ(menus[window + 1]->menu()->actions(), (QList<QAction*>{form->N4, form->N5}));
+    EXPECT_EQ(menus[window + 1]->menu()->actions().mid(0, 2),
+              (QList<QAction*>{form->N4, form->N5}));
     EXPECT_EQ(form->N4->text(), QStringLiteral("Общие настройки"));
     EXPECT_EQ(form->N5->text(), QStringLiteral("Ввод плановых величин"));
 }

@@ -601,6 +601,11 @@ def make_all(out):
                      '<c r="C2"><f t="array" ref="C2:C3">B1:B2</f><v>0</v></c></row>')
     prefixed_workbook(p("prefixed.xlsx"))
     report_template(p("Квадрол.xlsx"))
+    # The report template the programs deliver, whole and without "start".
+    sys.dont_write_bytecode = True  # nothing written into the source tree
+    import make_report_template
+    make_report_template.write(p("report_template.xlsx"))
+    make_report_template.write(p("report_without_start.xlsx"), without=("start",))
     legacy_workbook(p("kinds.xls"))
     legacy_workbook(p("kinds1904.xls"), dates_1904=True)
     legacy_workbook(p("encrypted.xls"), password=True)

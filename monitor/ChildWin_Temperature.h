@@ -1,0 +1,44 @@
+#pragma once
+
+#include <vector>
+
+#include "Childwin.h"
+#include "TemperatureRows.h"
+
+namespace hourly {
+
+// The window of the hourly air temperature of the period, beside the
+// indicator windows while the temperature display is on: a two-row table and
+// the temperature line. It is an indicator window without an indicator; the
+// main window tells it from the others by its class.
+class TMDIChild_Temperature : public TMDIChild {
+    Q_OBJECT
+  public:
+    explicit TMDIChild_Temperature(QWidget* parent = nullptr);
+    ~TMDIChild_Temperature() override;
+
+    // Creation handler: loads and draws the period's temperatures.
+    void FormCreate(const Period& period) override;
+    // The refresh of all windows refreshes it with RefreshTemperature.
+    void RefreshData(const Period& period) override;
+    // Its table is scrolled with ScrollToLastValue.
+    void ScrollToLastData() override;
+    bool IsTemperatureWindow() const override { return true; }
+
+    // One whole refresh for the period.
+    virtual void RefreshTemperature(const Period& period);
+    // Scrolls the table so that the first hour without a temperature is the
+    // rightmost column fully shown; the table stays where it is while that
+    // hour is in view.
+    void ScrollToLastValue();
+
+    std::vector<TTemperature> Temps;
+
+  protected:
+    void ClearRows() override;
+
+  private:
+    void FillTableAndChart(const Period& period);
+};
+
+}  // namespace hourly
