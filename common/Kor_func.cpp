@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "platform/codepage.h"
@@ -49,8 +51,20 @@ long double PowerOfTen(int digits) {
     return digits < 0 ? 1.0L / factor : factor;
 }
 
+// `x` with `decimals` decimals, as QString::number(x, 'f', decimals) gives
+// it, only faster.
+QString FixedText(double x, int decimals) {
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, decimals);
+    if (result.ec != std::errc()) {
+        return QString::number(x, 'f', decimals);
+    }
+    return QString::fromLatin1(buffer, static_cast<qsizetype>(result.ptr - buffer));
+}
+
 QString GroupedText(double x, const QLocale& locale, int maxDecimals = 2) {
-    const QString fixed = QString::number(std::fabs(x), 'f', maxDecimals);
+    const QString fixed = FixedText(std::fabs(x), maxDecimals);
     const qsizetype dot = fixed.indexOf(QLatin1Char('.'));
     const QString whole = fixed.left(dot);
     QString fraction = fixed.mid(dot + 1);
@@ -97,7 +111,23 @@ QString FormatValue(const Variant& value, int digits) {
         if (x == 0.0) {
             return QStringLiteral("0");
         }
-        QString text = QString::number(x, 'g', 15);
+        QString text;
+        if (digits >= -4) {
+            // Rounded to at most four decimals, the general text of x is its
+            // fixed text without the trailing zeros (a table holds thousands
+            // of these, and this is the quick way to them).
+            text = FixedText(x, std::max(0, -digits));
+            if (text.contains(QLatin1Char('.'))) {
+                while (text.endsWith(QLatin1Char('0'))) {
+                    text.chop(1);
+                }
+                if (text.endsWith(QLatin1Char('.'))) {
+                    text.chop(1);
+                }
+            }
+        } else {
+            text = QString::number(x, 'g', 15);
+        }
         text.replace(QLatin1Char('.'), locale.decimalPoint());
         return text;
     }

@@ -73,10 +73,12 @@ void TMDIChild::LoadMeteringData(const Period& period) {
     const QDate autumnDay = DstSwitchDate(2, period.begin.date()).date();
     const QDateTime lastDay = period.end.addDays(-1);
     FeederValues values(period.begin.date(), static_cast<int>(period.begin.daysTo(period.end)));
-    FeederDataQuery query(DM->OS_vemta.ConnectionName());
+    if (!meteringQuery_) {
+        meteringQuery_ = std::make_unique<FeederDataQuery>(DM->OS_vemta.ConnectionName());
+    }
     for (const FeederBatch& batch : BatchFeeders(composition, FeederDataQuery::kBatch)) {
         values.Clear();
-        query.Load(period.begin, lastDay, batch.nGrTy, batch.feeders, values, Problems());
+        meteringQuery_->Load(period.begin, lastDay, batch.nGrTy, batch.feeders, values, Problems());
         AddFeeder(Rows, values, batch.z, Divisor, autumnDay);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "HourlyPeriod.h"
@@ -7,6 +8,8 @@
 #include "monitor_shared/IndicatorWindow.h"
 
 namespace hourly {
+
+class FeederDataQuery;
 
 // Window of one controlled indicator: its hours for the main window's period
 // as a table and a chart of consumption, plan, corridor and contract volume.
@@ -41,6 +44,10 @@ class TMDIChild : public monitor::IndicatorWindow {
     QColor HalfPereborColor() const override;
     bool TitleSetting() const override;
     void ClearRows() override { Rows.clear(); }
+
+  private:
+    // The metering statements, prepared once for the window's refreshes.
+    std::unique_ptr<FeederDataQuery> meteringQuery_;
 };
 
 }  // namespace hourly

@@ -9,6 +9,7 @@
 #include "monitor_shared/row_values.h"
 #include "platform/db_waits.h"
 #include "platform/errors.h"
+#include "platform/sessions.h"
 #include "platform/wall_clock.h"
 
 namespace hourly {
@@ -18,70 +19,123 @@ FeederDataQuery::FeederDataQuery(QString connectionName)
 
 namespace {
 
-// A value that is a finite number within the range a sum of many of them
-// keeps finite, in words both engines understand: text never equals a number,
-// infinities and NaN do not give 0 when taken from themselves, and PostgreSQL
-// refuses a sum that overflows instead of giving infinity.
-const QString kUsable =
-    QStringLiteral("val = val + 0 and val - val = 0 and val < 1e300 and val > -1e300");
+// A value that is a finite number that many of them can be summed with, in
+// words both engines understand: a number beyond 1e300 or an infinity fails
+// either comparison, PostgreSQL's NaN sorts above every number, and SQLite's
+// text above every number too. PostgreSQL refuses a sum that overflows
+// instead of giving infinity, so the bound also keeps the sums finite.
+const QString kUsable = QStringLiteral("val < 1e300 and val > -1e300");
 
-// The rows of `count` feeders of one channel within the days.
-QString FeederRows(int count) {
-    QString sql = QStringLiteral(
-        "from buf_v_int\n"
-        "where n_gr_ty = :n_gr_ty\n"
-        "and dd_mm_yyyy between :begdate and :enddate\n"
-        "and (");
-    for (int i = 0; i < count; ++i) {
-        if (i > 0) {
-            sql += QStringLiteral("\n  or ");
+// The feeders of a batch by object, in the order they come.
+struct ObjectFeeders {
+    int sybRnk = 0;
+    int nOb = 0;
+    std::vector<int> nFids;
+};
+
+std::vector<ObjectFeeders> ByObject(const std::vector<FeederKey>& feeders) {
+    std::vector<ObjectFeeders> objects;
+    for (const FeederKey& f : feeders) {
+        auto object = std::find_if(objects.begin(), objects.end(), [&](const ObjectFeeders& o) {
+            return o.sybRnk == f.sybRnk && o.nOb == f.nOb;
+        });
+        if (object == objects.end()) {
+            objects.push_back({f.sybRnk, f.nOb, {}});
+            object = std::prev(objects.end());
         }
-        sql += QStringLiteral("(syb_rnk = :s%1 and n_ob = :o%1 and n_fid = :f%1)").arg(i);
+        object->nFids.push_back(f.nFid);
     }
-    return sql + QLatin1Char(')');
+    return objects;
+}
+
+std::vector<int> Shape(const std::vector<ObjectFeeders>& objects) {
+    std::vector<int> counts;
+    for (const ObjectFeeders& o : objects) {
+        counts.push_back(static_cast<int>(o.nFids.size()));
+    }
+    return counts;
+}
+
+// The values of the feeders of each object on one channel within the days:
+// the object's feeders as a list, which the database looks up in the table's
+// key one by one for a few of them and checks while reading the table once
+// for very many; the objects' rows put together.
+QString FeederValueRows(const std::vector<int>& objectFeederCounts) {
+    QString sql;
+    for (size_t k = 0; k < objectFeederCounts.size(); ++k) {
+        QStringList list;
+        for (int j = 0; j < objectFeederCounts[k]; ++j) {
+            list << QStringLiteral(":f%1_%2").arg(k).arg(j);
+        }
+        if (k > 0) {
+            sql += QStringLiteral("\nunion all\n");
+        }
+        sql += QStringLiteral(
+                   "select dd_mm_yyyy, n_inter_ras, val from buf_v_int\n"
+                   "where syb_rnk = :s%1 and n_ob = :o%1 and n_fid in (%2)\n"
+                   "and n_gr_ty = :n_gr_ty and dd_mm_yyyy between :begdate and :enddate")
+                   .arg(k)
+                   .arg(list.join(QStringLiteral(", ")));
+    }
+    return sql;
 }
 
 }  // namespace
 
-QString FeederDataQuery::SumsSql(int count) {
+QString FeederDataQuery::SumsSql(const std::vector<int>& objectFeederCounts) {
     return QStringLiteral(
                "select dd_mm_yyyy, n_inter_ras,\n"
                "sum(case when %1 then val end) as total,\n"
                "count(case when %1 then 1 end) as found,\n"
-               "count(val) - count(case when %1 then 1 end) as bad\n")
+               "count(val) as given\n"
+               "from (\n")
                .arg(kUsable) +
-           FeederRows(count) + QStringLiteral("\ngroup by dd_mm_yyyy, n_inter_ras");
+           FeederValueRows(objectFeederCounts) +
+           QStringLiteral("\n) t\ngroup by dd_mm_yyyy, n_inter_ras");
 }
 
-QString FeederDataQuery::BadValuesSql(int count) {
-    return QStringLiteral("select val\n") + FeederRows(count) +
-           QStringLiteral("\nand val is not null and not (%1)").arg(kUsable);
+QString FeederDataQuery::BadValuesSql(const std::vector<int>& objectFeederCounts) {
+    return QStringLiteral("select val from (\n") + FeederValueRows(objectFeederCounts) +
+           QStringLiteral("\n) t\nwhere val is not null and not (%1)").arg(kUsable);
 }
 
-QSqlQuery& FeederDataQuery::Prepared(int count) {
-    auto found = queries_.find(count);
+QSqlQuery& FeederDataQuery::Prepared(const std::vector<int>& shape) {
+    const QSqlDatabase db = platform::OpenConnection(connectionName_);
+    // A connection opened anew (after it was lost) has none of them.
+    const quint64 opening = platform::ConnectionOpenings(connectionName_);
+    if (opening != preparedOn_) {
+        queries_.clear();
+        preparedOn_ = opening;
+    }
+    auto found = queries_.find(shape);
     if (found != queries_.end()) {
         return found->second;
     }
-    QSqlQuery query(platform::OpenConnection(connectionName_));
+    QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!query.prepare(SumsSql(count))) {
+    if (!query.prepare(SumsSql(shape))) {
         throw platform::FailedStatement(connectionName_, query.lastError());
     }
-    return queries_.emplace(count, std::move(query)).first->second;
+    return queries_.emplace(shape, std::move(query)).first->second;
 }
 
-void FeederDataQuery::Bind(QSqlQuery& query, const QDateTime& begDate, const QDateTime& endDate,
-                           int nGrTy, const std::vector<FeederKey>& feeders) {
+namespace {
+
+void Bind(QSqlQuery& query, const QDateTime& begDate, const QDateTime& endDate, int nGrTy,
+          const std::vector<ObjectFeeders>& objects) {
     query.bindValue(QStringLiteral(":n_gr_ty"), nGrTy);
     query.bindValue(QStringLiteral(":begdate"), platform::DbDateTimeParam(begDate));
     query.bindValue(QStringLiteral(":enddate"), platform::DbDateTimeParam(endDate));
-    for (size_t i = 0; i < feeders.size(); ++i) {
-        query.bindValue(QStringLiteral(":s%1").arg(i), feeders[i].sybRnk);
-        query.bindValue(QStringLiteral(":o%1").arg(i), feeders[i].nOb);
-        query.bindValue(QStringLiteral(":f%1").arg(i), feeders[i].nFid);
+    for (size_t k = 0; k < objects.size(); ++k) {
+        query.bindValue(QStringLiteral(":s%1").arg(k), objects[k].sybRnk);
+        query.bindValue(QStringLiteral(":o%1").arg(k), objects[k].nOb);
+        for (size_t j = 0; j < objects[k].nFids.size(); ++j) {
+            query.bindValue(QStringLiteral(":f%1_%2").arg(k).arg(j), objects[k].nFids[j]);
+        }
     }
 }
+
+}  // namespace
 
 void FeederDataQuery::Load(const QDateTime& begDate, const QDateTime& endDate, int nGrTy,
                            const std::vector<FeederKey>& feeders, FeederValues& values,
@@ -89,12 +143,13 @@ void FeederDataQuery::Load(const QDateTime& begDate, const QDateTime& endDate, i
     if (feeders.empty()) {
         return;
     }
-    const int count = static_cast<int>(feeders.size());
-    QSqlQuery& query = Prepared(count);
-    Bind(query, begDate, endDate, nGrTy, feeders);
+    const std::vector<ObjectFeeders> objects = ByObject(feeders);
+    const std::vector<int> shape = Shape(objects);
+    QSqlQuery& query = Prepared(shape);
+    Bind(query, begDate, endDate, nGrTy, objects);
     if (!query.exec()) {
         const QSqlError error = query.lastError();
-        queries_.erase(count);
+        queries_.erase(shape);
         throw platform::FailedStatement(connectionName_, error);
     }
     bool bad = false;
@@ -110,8 +165,8 @@ void FeederDataQuery::Load(const QDateTime& begDate, const QDateTime& endDate, i
             dayOffset =
                 parsed.isValid() ? static_cast<int>(values.FirstDay().daysTo(parsed.date())) : -1;
         }
-        bad = bad || query.value(4).toInt() > 0;
         const int found = query.value(3).toInt();
+        bad = bad || query.value(4).toInt() > found;
         if (found > 0) {
             values.SetSumAtOffset(dayOffset, query.value(1).toInt(), query.value(2).toDouble(),
                                   found);
@@ -122,27 +177,21 @@ void FeederDataQuery::Load(const QDateTime& begDate, const QDateTime& endDate, i
     }
     query.finish();
     if (bad) {
-        ReportBadValues(begDate, endDate, nGrTy, feeders, problems);
-    }
-}
-
-void FeederDataQuery::ReportBadValues(const QDateTime& begDate, const QDateTime& endDate, int nGrTy,
-                                      const std::vector<FeederKey>& feeders,
-                                      QStringList& problems) {
-    QSqlQuery query(platform::OpenConnection(connectionName_));
-    query.setForwardOnly(true);
-    if (!query.prepare(BadValuesSql(static_cast<int>(feeders.size())))) {
-        throw platform::FailedStatement(connectionName_, query.lastError());
-    }
-    Bind(query, begDate, endDate, nGrTy, feeders);
-    if (!query.exec()) {
-        throw platform::FailedStatement(connectionName_, query.lastError());
-    }
-    while (query.next()) {
-        const QVariant value = query.value(0);
-        double number = 0;
-        problems << (monitor::ToNumber(value, number) ? monitor::OutOfRangeText(number)
-                                                      : monitor::NotANumberText(value));
+        QSqlQuery badValues(platform::OpenConnection(connectionName_));
+        badValues.setForwardOnly(true);
+        if (!badValues.prepare(BadValuesSql(shape))) {
+            throw platform::FailedStatement(connectionName_, badValues.lastError());
+        }
+        Bind(badValues, begDate, endDate, nGrTy, objects);
+        if (!badValues.exec()) {
+            throw platform::FailedStatement(connectionName_, badValues.lastError());
+        }
+        while (badValues.next()) {
+            const QVariant value = badValues.value(0);
+            double number = 0;
+            problems << (monitor::ToNumber(value, number) ? monitor::OutOfRangeText(number)
+                                                          : monitor::NotANumberText(value));
+        }
     }
 }
 

@@ -23,11 +23,13 @@ struct FeederKey {
 // The half-hour values of a group of feeders on one channel over a range of
 // days, summed per day and half-hour by the metering database itself, so
 // that a month of hundreds of feeders comes back as one row per half-hour.
+// Up to kBatch feeders go into one statement (an IN list of the database
+// takes a thousand).
 // Each statement takes up to kBatch feeders; its text is prepared once per
-// batch size.
+// batch size and connection, so a window's refreshes reuse it.
 class FeederDataQuery {
   public:
-    static constexpr int kBatch = 100;
+    static constexpr int kBatch = 1000;
 
     explicit FeederDataQuery(QString connectionName);
 
@@ -38,21 +40,21 @@ class FeederDataQuery {
     void Load(const QDateTime& begDate, const QDateTime& endDate, int nGrTy,
               const std::vector<FeederKey>& feeders, FeederValues& values, QStringList& problems);
 
-    // The statement for `count` feeders: the sum and count of the usable
-    // values and the count of the others, per day and half-hour.
-    static QString SumsSql(int count);
-    // The values of the same rows that are not finite numbers.
-    static QString BadValuesSql(int count);
+    // The statement for feeders of as many objects as `objectFeederCounts`
+    // has numbers, with that many feeders each: the sum and count of the
+    // usable values and the count of all values, per day and half-hour.
+    static QString SumsSql(const std::vector<int>& objectFeederCounts);
+    // The values of the same rows that are not usable.
+    static QString BadValuesSql(const std::vector<int>& objectFeederCounts);
 
   private:
-    QSqlQuery& Prepared(int count);
-    void Bind(QSqlQuery& query, const QDateTime& begDate, const QDateTime& endDate, int nGrTy,
-              const std::vector<FeederKey>& feeders);
-    void ReportBadValues(const QDateTime& begDate, const QDateTime& endDate, int nGrTy,
-                         const std::vector<FeederKey>& feeders, QStringList& problems);
+    QSqlQuery& Prepared(const std::vector<int>& shape);
 
     QString connectionName_;
-    std::map<int, QSqlQuery> queries_;  // by feeder count
+    // The statements prepared so far, by shape, while the connection they
+    // were prepared on stays open.
+    std::map<std::vector<int>, QSqlQuery> queries_;
+    quint64 preparedOn_ = 0;  // the opening of the connection they belong to
 };
 
 // The feeders of an indicator in the statements that read them: grouped by

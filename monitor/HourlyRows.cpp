@@ -6,14 +6,39 @@
 
 namespace hourly {
 
+namespace {
+
+// Two digits of a number 0..99.
+void AppendTwoDigits(QString& text, int n) {
+    text += QLatin1Char(static_cast<char>('0' + n / 10));
+    text += QLatin1Char(static_cast<char>('0' + n % 10));
+}
+
+}  // namespace
+
 QString HourLabel(const QDateTime& t, bool dayView) {
+    // Written digit by digit: a month view has 744 of them per refresh.
     const QDateTime s = t.addSecs(-3600);
+    QString text;
+    text.reserve(11);
     if (dayView) {
-        return s.toString(QStringLiteral("HH:mm")) + QLatin1Char('-') +
-               t.toString(QStringLiteral("HH:mm"));
+        AppendTwoDigits(text, s.time().hour());
+        text += QLatin1Char(':');
+        AppendTwoDigits(text, s.time().minute());
+        text += QLatin1Char('-');
+        AppendTwoDigits(text, t.time().hour());
+        text += QLatin1Char(':');
+        AppendTwoDigits(text, t.time().minute());
+        return text;
     }
-    return s.toString(QStringLiteral("dd.MM HH")) + QLatin1Char('-') +
-           t.toString(QStringLiteral("HH"));
+    AppendTwoDigits(text, s.date().day());
+    text += QLatin1Char('.');
+    AppendTwoDigits(text, s.date().month());
+    text += QLatin1Char(' ');
+    AppendTwoDigits(text, s.time().hour());
+    text += QLatin1Char('-');
+    AppendTwoDigits(text, t.time().hour());
+    return text;
 }
 
 int HourNumber(const QDateTime& t) {

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -13,6 +14,23 @@
 #include "errors.h"
 
 namespace platform {
+
+namespace {
+
+QHash<QString, quint64>& Openings() {
+    static QHash<QString, quint64> openings;
+    return openings;
+}
+
+void CountOpening(const QString& connectionName) {
+    ++Openings()[connectionName];
+}
+
+}  // namespace
+
+quint64 ConnectionOpenings(const QString& connectionName) {
+    return Openings().value(connectionName);
+}
 
 namespace {
 
@@ -92,6 +110,7 @@ QSqlDatabase OpenSqliteFile(const QString& connectionName, const QString& path) 
         DropConnection(connectionName);
         throw DatabaseError(text);
     }
+    CountOpening(connectionName);
     QSqlQuery pragma(db);
     if (!pragma.exec(QStringLiteral("PRAGMA foreign_keys = ON"))) {
         const QString text = DriverText(pragma.lastError());
@@ -160,6 +179,7 @@ void MeteringSession::LogOn() {
                 if (!db.open()) {
                     throw DatabaseError(DriverText(db.lastError()));
                 }
+                CountOpening(ConnectionName());
                 ApplySessionSettings(db);
             } catch (const DatabaseError&) {
                 db = QSqlDatabase();
@@ -179,17 +199,26 @@ void MeteringSession::LogOn() {
                 LogOff();
                 throw DatabaseError(text);
             }
+            CountOpening(ConnectionName());
             return;
         }
     }
 }
 
 void MeteringSession::ApplySessionSettings(QSqlDatabase& db) {
-    if (db.driverName() != QLatin1String("QPSQL") || StatementTimeoutMs <= 0) {
+    if (db.driverName() != QLatin1String("QPSQL")) {
         return;
     }
     QSqlQuery set(db);
-    if (!set.exec(QStringLiteral("SET statement_timeout = %1").arg(StatementTimeoutMs))) {
+    // The monitors' statements read a few thousand rows each: compiling them
+    // (the server's JIT, for statements it thinks large) takes far longer
+    // than running them. A server without JIT does not know the setting.
+    set.exec(QStringLiteral("SET jit = off"));
+    // Each statement is planned for its own feeders and days: a plan made
+    // once for any values reads a month of a thousand feeders key by key.
+    set.exec(QStringLiteral("SET plan_cache_mode = force_custom_plan"));
+    if (StatementTimeoutMs > 0 &&
+        !set.exec(QStringLiteral("SET statement_timeout = %1").arg(StatementTimeoutMs))) {
         throw DatabaseError(DriverText(set.lastError()));
     }
 }
@@ -233,6 +262,7 @@ void MeteringSession::Reopen() {
     if (!db.open()) {
         throw DatabaseError(DriverText(db.lastError()));
     }
+    CountOpening(ConnectionName());
     try {
         ApplySessionSettings(db);
     } catch (const DatabaseError&) {

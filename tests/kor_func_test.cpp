@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <cmath>
+#include <cstdint>
 
 #include "platform/sessions.h"
 #include "platform/sql.h"
@@ -142,5 +144,30 @@ TEST_F(FormatValueTest, MarksShowUpToThreeDecimals) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FormatMark(c.value), QString::fromUtf8(c.text)) << c.value;
+    }
+}
+
+// Table texts are made by a quick path for up to four decimals: it must give
+// exactly the general text of the rounded value.
+TEST_F(FormatValueTest, QuickTextEqualsTheGeneralTextOfTheRoundedValue) {
+    std::uint64_t state = 88172645463325252ULL;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const double magnitude = std::pow(10.0, static_cast<int>(next() % 7) - 3);
+        const double value =
+            (static_cast<double>(next() % 2000001) - 1000000) / 1000000 * magnitude;
+        const int digits = static_cast<int>(next() % 7) - 4;  // -4 .. 2
+        const double x = RoundTo(value, digits);
+        if (std::fabs(x) >= 1000 || x == 0 || value == 0) {
+            continue;
+        }
+        QString general = QString::number(x, 'g', 15);
+        general.replace(QLatin1Char('.'), QLocale().decimalPoint());
+        ASSERT_EQ(FormatValue(value, digits), general) << value << " at " << digits;
     }
 }
