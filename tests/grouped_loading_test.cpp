@@ -61,15 +61,10 @@ class GroupedLoading : public ::testing::TestWithParam<const char*> {
     void SetUp() override {
         ClearSettings();
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-        QString alias;
-        if (QString::fromLatin1(GetParam()) == QLatin1String("postgresql")) {
-            if (!PgAvailable()) {
-                skip = true;
-                return;
-            }
-            alias = MakePgMetering();
-        } else {
-            alias = MakeSqliteMetering(box);
+        const QString alias = MakeMeteringOf(GetParam(), box);
+        if (alias.isEmpty()) {
+            skip = true;
+            return;
         }
         OpenFixtureConnection(kMeter, alias);
         referencePath = MakeReferenceFile(box);
@@ -114,12 +109,7 @@ class GroupedLoading : public ::testing::TestWithParam<const char*> {
             ++i;
         }
         DM = new TDM();
-        DM->OS_vemta.LogonDatabase = alias;
-        DM->OS_vemta.LogonUsername = Pg().user;
-        DM->OS_vemta.LogonPassword = Pg().password;
-        DM->OS_vemta.LogOn();
-        DM->OS_kor_acs.DatabasePath = referencePath;
-        DM->OS_kor_acs.Open();
+        LogOnDataModule(alias, referencePath);
     }
 
     void TearDown() override {

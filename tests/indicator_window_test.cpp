@@ -57,14 +57,10 @@ class IndicatorWindow : public ::testing::TestWithParam<const char*> {
         ViewMode = 0;
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         platform::SetProgramFolder(box.path(QStringLiteral("prog")));
-        if (QString::fromLatin1(GetParam()) == QLatin1String("postgresql")) {
-            if (!PgAvailable()) {
-                skip = true;
-                return;
-            }
-            alias = MakePgMetering();
-        } else {
-            alias = MakeSqliteMetering(box);
+        alias = MakeMeteringOf(GetParam(), box);
+        if (alias.isEmpty()) {
+            skip = true;
+            return;
         }
         OpenFixtureConnection(kMeter, alias);
         referencePath = MakeReferenceFile(box);

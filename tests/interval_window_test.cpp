@@ -62,14 +62,7 @@ class IntervalWindow : public ::testing::TestWithParam<const char*> {
         const QString referencePath = MakeReferenceFile(box);
         platform::OpenSqliteFile(kRef, referencePath);
         DM = new TDM();
-        DM->OS_vemta.LogonDatabase = alias;
-        if (postgres) {
-            DM->OS_vemta.LogonUsername = Pg().user;
-            DM->OS_vemta.LogonPassword = Pg().password;
-        }
-        DM->OS_vemta.LogOn();
-        DM->OS_kor_acs.DatabasePath = referencePath;
-        DM->OS_kor_acs.Open();
+        LogOnDataModule(alias, referencePath);
     }
 
     void TearDown() override {

@@ -33,14 +33,10 @@ namespace {
 class IndicatorEditor : public ::testing::TestWithParam<const char*> {
   protected:
     void SetUp() override {
-        if (QString::fromLatin1(GetParam()) == QLatin1String("postgresql")) {
-            if (!PgAvailable()) {
-                skip = true;
-                return;
-            }
-            metering = MakePgMetering();
-        } else {
-            metering = MakeSqliteMetering(box);
+        metering = MakeMeteringOf(GetParam(), box);
+        if (metering.isEmpty()) {
+            skip = true;
+            return;
         }
         dm = new TDM();
         DM = dm;

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "common/connection_settings.h"
+#include "common/u_dm.h"
 #include "dialogs/editor_dialogs.h"
 #include "platform/registry.h"
 
@@ -78,6 +79,15 @@ void WriteTestConnection(const Sandbox& box, const QString& referencePath) {
     reg.WriteString(conn::kAliasVemta, MakeSqliteMetering(box));
     reg.WriteString(conn::kDbPathKorvane, referencePath);
     reg.CloseKey();
+}
+
+void LogOnDataModule(const QString& metering, const QString& referencePath) {
+    DM->OS_vemta.LogonDatabase = metering;
+    DM->OS_vemta.LogonUsername = Pg().user;
+    DM->OS_vemta.LogonPassword = Pg().password;
+    DM->OS_vemta.LogOn();
+    DM->OS_kor_acs.DatabasePath = referencePath;
+    DM->OS_kor_acs.Open();
 }
 
 void WhenModal(std::function<void(QWidget*)> driver) {

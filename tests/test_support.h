@@ -49,6 +49,10 @@ bool RanInChildWithoutCredentialStore(const QString& gtestFilter);
 // sandbox: automatic logon, a new metering file, the reference file given.
 void WriteTestConnection(const Sandbox& box, const QString& referencePath);
 
+// Logs the data module (which must exist) on to a test's metering database
+// (the test server's user for PostgreSQL) and opens its reference file.
+void LogOnDataModule(const QString& metering, const QString& referencePath);
+
 // Runs `driver` once the next modal dialog is open (it must close it).
 void WhenModal(std::function<void(QWidget*)> driver);
 

@@ -144,6 +144,13 @@ QString MakePgMetering() {
     return Pg().connectString;
 }
 
+QString MakeMeteringOf(const char* engine, const Sandbox& box) {
+    if (QString::fromLatin1(engine) == QLatin1String("postgresql")) {
+        return PgAvailable() ? MakePgMetering() : QString();
+    }
+    return MakeSqliteMetering(box);
+}
+
 bool KeyringAvailable() {
     return qEnvironmentVariableIsSet("KVADROL_TEST_KEYRING");
 }

@@ -36,6 +36,11 @@ const PgServer& Pg();
 // Fresh metering tables in this process's PostgreSQL database.
 QString MakePgMetering();
 
+// The metering database of a test of one engine ("sqlite" or "postgresql"):
+// its connect string; empty when the engine is PostgreSQL and there is no
+// server here.
+QString MakeMeteringOf(const char* engine, const Sandbox& box);
+
 // Whether a Secret Service is running for the credential-store tests.
 bool KeyringAvailable();
 
