@@ -41,6 +41,8 @@ class TMDIChild : public monitor::IndicatorWindow {
     QColor HalfPereborColor() const override;
     bool TitleSetting() const override;
     void ClearRows() override { Rows.clear(); }
+    // The plan, corridor and contract volume colours of the settings.
+    PlanColors PlanSeriesColors() const;
 };
 
 }  // namespace hourly
