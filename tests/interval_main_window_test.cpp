@@ -60,12 +60,16 @@ class CountingChild : public TMDIChild {
         lastBounds = bounds;
         TMDIChild::RefreshData(bounds);
         Status = forcedStatus;
+        if (!problem.isEmpty()) {
+            throw monitor::ValueProblems(problem);
+        }
     }
     void PrintChart() override { ++prints; }
     int refreshes = 0;
     int prints = 0;
     Bounds lastBounds;
     int forcedStatus = kNoStatus;
+    QString problem;  // a value left out by the refresh
 };
 
 // The main window on a clock of the test.
@@ -419,6 +423,17 @@ TEST_F(IntervalMainWindow, TheWindowRefreshedLastSwitchesTheAlarm) {
     Windows()[0]->forcedStatus = kNoStatus;
     form->btn_refresh->click();
     EXPECT_TRUE(form->t_Alarm->isActive());
+}
+
+TEST_F(IntervalMainWindow, AWindowThatLeftAValueOutStillSwitchesTheAlarm) {
+    Setting("TypeInterval", 3);
+    Start();
+    Windows()[1]->forcedStatus = kOver;
+    Windows()[1]->problem = QStringLiteral("Значение не является числом: abc");
+    form->RefreshAll();
+    EXPECT_TRUE(form->t_Alarm->isActive());
+    EXPECT_EQ(messages.count(QStringLiteral("Значение не является числом: abc")), 1);
+    EXPECT_FALSE(Windows()[1]->Stale());  // what it shows is current
 }
 
 TEST_F(IntervalMainWindow, AutomaticRefreshReturnsToNowAndLeavesTheAlarmOff) {
