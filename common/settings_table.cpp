@@ -1,5 +1,6 @@
 #include "settings_table.h"
 
+#include "platform/errors.h"
 #include "platform/registry.h"
 
 namespace settings {
@@ -20,7 +21,27 @@ void WriteDefault(platform::Registry& reg, const Setting& s) {
     }
 }
 
+template <class T>
+T* VariableOf(const Table& table, const char* name) {
+    for (const Setting& s : table) {
+        if (QString::compare(NameOf(s), QLatin1String(name), Qt::CaseInsensitive) == 0) {
+            if (T* const* variable = std::get_if<T*>(&s.variable)) {
+                return *variable;
+            }
+        }
+    }
+    throw platform::Error(QStringLiteral("No setting %1").arg(QLatin1String(name)));
+}
+
 }  // namespace
+
+bool* BoolVariable(const Table& table, const char* name) {
+    return VariableOf<bool>(table, name);
+}
+
+int* IntVariable(const Table& table, const char* name) {
+    return VariableOf<int>(table, name);
+}
 
 void WriteMissingDefaults(platform::Registry& reg, const Table& table) {
     for (const Setting& s : table) {

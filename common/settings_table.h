@@ -30,5 +30,10 @@ void ReadAll(platform::Registry& reg, const Table& table);
 void WriteAll(platform::Registry& reg, const Table& table);
 // Every variable back to false, 0 or empty text.
 void ClearAll(const Table& table);
+// The variable of the row with the value name `name` (compared without
+// case, as the registry does); throws platform::Error when the table has no
+// such variable of that kind.
+bool* BoolVariable(const Table& table, const char* name);
+int* IntVariable(const Table& table, const char* name);
 
 }  // namespace settings

@@ -116,6 +116,10 @@ void SaveSettings() {
     settings::WriteAll(reg, Settings());
 }
 
+const settings::Table& SettingsTable() {
+    return Settings();
+}
+
 void ClearSettings() {
     settings::ClearAll(Settings());
     WithBypass = false;

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "common/settings_table.h"
+
 namespace hourly {
 
 // Settings of the hourly monitor, one global per registry value of
@@ -56,5 +58,8 @@ void LoadSettings();
 void SaveSettings();
 // Every variable back to zero, as before the first LoadSettings.
 void ClearSettings();
+// The settings as a table of registry values and variables; the shared
+// dialogs find the variables they edit in it by their value names.
+const settings::Table& SettingsTable();
 
 }  // namespace hourly

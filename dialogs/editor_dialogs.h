@@ -7,8 +7,3 @@ class QWidget;
 void CreateEditorDialogs(QWidget* parent);
 // Releases them again; nothing when they were not created.
 void DestroyEditorDialogs();
-
-// The dialogs both monitors have: the plan input (f_limits) and the three
-// above, each created once.
-void CreateSharedDialogs(QWidget* parent);
-void DestroySharedDialogs();

@@ -109,30 +109,23 @@ void TMDIChild::SetupGrid(const Period& period) {
     SetupGridFrame(static_cast<int>(Rows.size()), ShowRD);
     Grid->SetCell(0, 0, CornerText(period));
     SetRowTitles(monitor::UnitText(Dimention));
-    Chart->Series(kFact).SetShownInLegend(false);
+    ClearSeries();
     Chart->Series(kContract).SetShownInLegend(ShowRD);
-    for (int i = 0; i < Chart->Model().SeriesCount(); ++i) {
-        Chart->Series(i).Clear();
-    }
 }
 
 void TMDIChild::SetSeriesColors() {
     Chart->Series(kFact).SetColor(platform::ColorFromWin(ColorFact));
-    Chart->Series(kPlan).SetColor(platform::ColorFromWin(ColorPPP));
-    Chart->Series(kLower).SetColor(platform::ColorFromWin(ColorCor));
-    Chart->Series(kUpper).SetColor(platform::ColorFromWin(ColorCor));
-    Chart->Series(kContract).SetColor(platform::ColorFromWin(ColorRD));
+    SetPlanSeriesColors(PlanSeriesColors());
+}
+
+auto TMDIChild::PlanSeriesColors() const -> PlanColors {
+    return {platform::ColorFromWin(ColorPPP), platform::ColorFromWin(ColorCor),
+            platform::ColorFromWin(ColorRD)};
 }
 
 void TMDIChild::FillTableAndChart(const Period& period) {
-    const QColor ppp = platform::ColorFromWin(ColorPPP);
-    const QColor cor = platform::ColorFromWin(ColorCor);
-    const QColor rd = platform::ColorFromWin(ColorRD);
+    const PlanColors colors = PlanSeriesColors();
     platform::ChartSeries& factSeries = Chart->Series(kFact);
-    platform::ChartSeries& planSeries = Chart->Series(kPlan);
-    platform::ChartSeries& lowerSeries = Chart->Series(kLower);
-    platform::ChartSeries& upperSeries = Chart->Series(kUpper);
-    platform::ChartSeries& contractSeries = Chart->Series(kContract);
     platform::ChartSeries& labelSeries = Chart->Series(kLabels);
 
     for (size_t i = 0; i < Rows.size(); ++i) {
@@ -153,29 +146,9 @@ void TMDIChild::FillTableAndChart(const Period& period) {
         } else {
             factSeries.AddPoint(fact.value, xLabel, FactPointColor(fact.point));
         }
-
-        if (r.ppp) {
-            Grid->SetCell(c, 2, FormatValue(r.ppp, 0));
-            planSeries.AddPoint(*r.ppp, xLabel, ppp);
-            if (ShowCorridor) {
-                lowerSeries.AddPoint(r.lower.value_or(0), QString(), cor);
-                upperSeries.AddPoint(r.upper.value_or(0), QString(), cor);
-            } else {
-                lowerSeries.AddNull(xLabel);
-                upperSeries.AddNull(xLabel);
-            }
-        } else {
-            planSeries.AddNull(xLabel);
-            lowerSeries.AddNull(xLabel);
-            upperSeries.AddNull(xLabel);
-        }
-
-        if (r.rd && ShowRD) {
-            Grid->SetCell(c, 4, FormatValue(r.rd, 0));
-            contractSeries.AddPoint(*r.rd, xLabel, rd);
-        } else {
-            contractSeries.AddNull(xLabel);
-        }
+        AddPlanPoints(c, r.ppp, r.lower, r.upper, FormatValue(r.ppp, 0), xLabel, ShowCorridor,
+                      colors);
+        AddContractPoint(c, r.rd, FormatValue(r.rd, 0), xLabel, ShowRD, colors);
     }
 }
 

@@ -44,6 +44,8 @@ class TMDIChild : public monitor::IndicatorWindow {
     QColor HalfPereborColor() const override;
     bool TitleSetting() const override;
     void ClearRows() override { Rows.clear(); }
+    // The plan, corridor and contract volume colours of the settings.
+    PlanColors PlanSeriesColors() const;
 
   private:
     // The metering statements, prepared once for the window's refreshes.

@@ -11,7 +11,9 @@
 #include "common/u_config.h"
 #include "common/u_dm.h"
 #include "dialogs/u_limits.h"
+#include "dialogs/u_lines_param.h"
 #include "dialogs/u_settings.h"
+#include "monitor_shared/About.h"
 #include "platform/date_edit.h"
 #include "platform/handlers.h"
 #include "platform/timer.h"
@@ -47,17 +49,10 @@ void TMainForm::CreateComponents() {
     setObjectName(QStringLiteral("MainForm"));
     resize(1024, 700);
 
-    QMenu* fileMenu = AddFileMenu();
+    AddFileCommands(AddFileMenu());
     AddWindowMenu();
-    N4 = new QAction(QStringLiteral("Общие настройки"), this);
-    N4->setObjectName(QStringLiteral("N4"));
-    platform::ConnectHandler(N4, &QAction::triggered, this, &TMainForm::N4Click);
-    N5 = new QAction(QStringLiteral("Ввод плановых величин"), this);
-    N5->setObjectName(QStringLiteral("N5"));
-    platform::ConnectHandler(N5, &QAction::triggered, this, &TMainForm::N5Click);
-    QMenu* settingsMenu = menuBar()->addMenu(QStringLiteral("Настройки"));
-    settingsMenu->addAction(N4);
-    settingsMenu->addAction(N5);
+    AddSettingsMenu();
+    AddHelpItem();
 
     QToolBar* toolBar = ToolBar1;
     AddWindowButtons();
@@ -73,7 +68,9 @@ void TMainForm::CreateComponents() {
     Timer2->SetIntervalMs(3000);
     platform::ConnectHandler(Timer2, &QTimer::timeout, this, &TMainForm::Timer2Timer);
 
-    CreateCommands(fileMenu, settingsMenu);
+    CreateCommands();
+    SetCommandDialogs(
+        {[] { return f_limits; }, [] { return f_lines_param; }, [] { return AboutBox; }});
 }
 
 void TMainForm::FormCreate() {
@@ -153,12 +150,6 @@ void TMainForm::N4Click() {
     if (result == QDialog::Accepted) {
         ComputePeriod();
         BuildWindows();
-    }
-}
-
-void TMainForm::N5Click() {
-    if (f_limits->exec() == QDialog::Accepted) {
-        RefreshAll();
     }
 }
 

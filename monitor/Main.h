@@ -52,15 +52,9 @@ class TMainForm : public monitor::MdiFrame {
     void Timer1Timer();
     void Timer2Timer();
     void cbSlideShowClick() override;
-    void N4Click();
-    void N5Click();
+    void N4Click() override;
     // The further commands of the menu and the tool bar.
-    void N2Click();
-    void N6Click();
-    void N7Click();
-    void N8Click() {}
-    void N10Click();
-    void Help1Click();
+    void N7Click() override;
     void ToolButton7Click();
     void btn_ovClick();
     // The report of the day of the active indicator window.
@@ -91,16 +85,6 @@ class TMainForm : public monitor::MdiFrame {
     // What the shared dialogs ask of the program.
     program::PlanInputSettings PlanSettings() override;
 
-    QAction* N4 = nullptr;      // "Общие настройки"
-    QAction* N5 = nullptr;      // "Ввод плановых величин"
-    QAction* N2 = nullptr;      // "Настройки" (hidden)
-    QAction* N6 = nullptr;      // "Печать активного окна"
-    QAction* Excel1 = nullptr;  // hidden, no command
-    QAction* FileExit1 = nullptr;
-    QAction* N7 = nullptr;   // "Ввод температуры"
-    QAction* N10 = nullptr;  // "Параметры линий"
-    QAction* N8 = nullptr;   // "Настройка бегущей строки" (hidden)
-    QAction* Help1 = nullptr;
     QToolButton* ToolButton7 = nullptr;  // the report of the day
     QToolButton* btn_ov = nullptr;       // bypass switches (hidden)
     // The spreadsheet server object of the report.
@@ -108,9 +92,8 @@ class TMainForm : public monitor::MdiFrame {
 
   private:
     void CreateComponents();
-    // The commands beyond the frame's own: added to the menus and the tool
-    // bar made by CreateComponents.
-    void CreateCommands(QMenu* fileMenu, QMenu* settingsMenu);
+    // The tool-bar commands beyond the frame's own.
+    void CreateCommands();
     TMDIChild* AddChildWindow(TMDIChild* child, const QString& caption);
 };
 

@@ -15,6 +15,7 @@ namespace interval {
 namespace {
 
 const QColor kStatusRed(0xFF, 0x00, 0x00);
+const QColor kHourBeforeColor = platform::ColorFromWin(0xFFFF00);  // aqua
 
 QLineEdit* PanelEdit(QWidget* parent, const QString& name) {
     auto* edit = new QLineEdit(parent);
@@ -52,6 +53,11 @@ class RepeatedText {
 
 TMDIChild::TMDIChild(const monitor::IndicatorInfo& indicator, QWidget* parent)
     : IndicatorWindow(indicator, parent) {
+    platform::ChartSeries& average = Chart->Series(Chart->AddSeries());
+    average.SetTitle(QStringLiteral("Средняя мощность"));
+    average.SetColor(QColor(0x00, 0xFF, 0x00));
+    average.SetLineWidth(2);
+    average.SetMarkFormatter(FormatMark);
     CreatePanel4();
 }
 
@@ -113,6 +119,7 @@ void TMDIChild::FormCreate(const Bounds& bounds) {
 void TMDIChild::RefreshData(const Bounds& bounds) {
     ClearProblems();
     CalendarDate = bounds.periodBegin.date();
+    firstInterval_ = bounds.firstInterval;
     Divisor = Dimention == 0 ? 1000 : 1;
     AllowFraction = AllowPercent / 100;
     OpenComposition();
@@ -121,7 +128,10 @@ void TMDIChild::RefreshData(const Bounds& bounds) {
     CalcDeviations();
     CalcAverageAndForecast(bounds);
     SetupGrid();
-    FillTable();
+    SetSeriesColors();
+    FillTableAndChart();
+    SetCorridorTitles();
+    SetValueAxis();
     ScrollToLastData();
     ThrowProblems();
 }
@@ -190,28 +200,65 @@ void TMDIChild::SetupGrid() {
     Label1->setText(QStringLiteral("Средняя мощность, ") + unit);
     Label3->setText(QStringLiteral("=< Прогноз, ") + unit + QStringLiteral(" <="));
     PlacePanel4();
+    // The contract volume keeps its legend entry whatever ShowRD says.
+    ClearSeries();
 }
 
-void TMDIChild::FillTable() {
+auto TMDIChild::PlanSeriesColors() const -> PlanColors {
+    return {platform::ColorFromWin(ColorPPP), platform::ColorFromWin(ColorCor),
+            platform::ColorFromWin(ColorRD)};
+}
+
+void TMDIChild::SetSeriesColors() {
+    // The consumption's points carry their own colours; its legend entry
+    // (the labels' series) shows ColorFact.
+    SetPlanSeriesColors(PlanSeriesColors());
+    Chart->Series(kLabels).SetColor(platform::ColorFromWin(ColorFact));
+    Chart->Series(kAverage).SetColor(platform::ColorFromWin(ColorAVG));
+}
+
+void TMDIChild::FillTableAndChart() {
     const int factExponent = DecimalsExponent(DimFact);
+    const PlanColors colors = PlanSeriesColors();
+    const QColor complete = platform::ColorFromWin(ColorFact);
+    const QColor incomplete = platform::ColorFromWin(ColorIncomplete);
+    const QColor average = platform::ColorFromWin(ColorAVG);
+    platform::ChartSeries& factSeries = Chart->Series(kFact);
+    platform::ChartSeries& labelSeries = Chart->Series(kLabels);
+    platform::ChartSeries& averageSeries = Chart->Series(kAverage);
     RepeatedText planText(0);
     RepeatedText contractText(0);
     for (size_t i = 0; i < Rows.size(); ++i) {
         const TVal& r = Rows[i];
         const int c = static_cast<int>(i) + 1;
         Grid->SetCell(c, 0, r.label);
-        if (r.fact && (IsComplete(r, FeederCount) || DrawFullHour)) {
+        const QString& xLabel = r.label;
+        labelSeries.AddNull(xLabel);
+        const bool isComplete = IsComplete(r, FeederCount);
+        if (r.fact && (isComplete || DrawFullHour)) {
             Grid->SetCell(c, 1, FormatValue(r.fact, factExponent));
             Grid->SetCell(c, 3, FormatValue(r.dev, -2));
+            factSeries.AddPoint(*r.fact, xLabel, isComplete ? complete : incomplete);
+        } else {
+            factSeries.AddNull(xLabel);
         }
-        if (r.ppp) {
-            Grid->SetCell(c, 2, planText.Of(r.ppp));
-        }
-        if (r.rd && ShowRD) {
-            Grid->SetCell(c, 4, contractText.Of(r.rd));
+        AddPlanPoints(c, r.ppp, r.lower, r.upper, planText.Of(r.ppp), xLabel, ShowCorridor, colors);
+        AddContractPoint(c, r.rd, contractText.Of(r.rd), xLabel, ShowRD, colors);
+        if (r.avg) {
+            averageSeries.AddPoint(*r.avg, xLabel, average);
+        } else {
+            averageSeries.AddNull(xLabel);
         }
     }
     Grid->update();
+}
+
+monitor::CellColors TMDIChild::CellColorsOf(int col, int row, const QString& text,
+                                            const monitor::CellColors& normal) const {
+    if (firstInterval_ != 1 && row >= 1 && (col == 1 || col == 2)) {
+        return {kHourBeforeColor, Qt::black};
+    }
+    return IndicatorWindow::CellColorsOf(col, row, text, normal);
 }
 
 void TMDIChild::SetStatusColors(const QColor& background, const QColor& text) {
@@ -242,10 +289,13 @@ bool TMDIChild::ShowStatus() {
 
 void TMDIChild::SetStairs() {
     SetStairsOf(Stairs);
+    Chart->Series(kAverage).SetStairs(Stairs_avg);
+    Chart->Series(kAverage).SetInvertedStairs(Stairs_avg);
 }
 
 void TMDIChild::SetMarks() {
     SetFactMarks(Marks);
+    Chart->Series(kAverage).SetMarksVisible(Marks_avg);
 }
 
 void TMDIChild::SetLegendTitles() {

@@ -16,11 +16,14 @@ class QLineEdit;
 namespace interval {
 
 // Window of one controlled indicator: its intervals of the main window's view
-// as a table, with the running average power, the forecast range of the
-// running hour and the over/under status below.
+// as a table and a chart, with the running average power, the forecast range
+// of the running hour and the over/under status below. The chart's seventh
+// series is the running average power.
 class TMDIChild : public monitor::IndicatorWindow {
     Q_OBJECT
   public:
+    static constexpr int kAverage = 6;
+
     explicit TMDIChild(const monitor::IndicatorInfo& indicator, QWidget* parent = nullptr);
     ~TMDIChild() override;
 
@@ -46,7 +49,8 @@ class TMDIChild : public monitor::IndicatorWindow {
     void CalcDeviations();
     void CalcAverageAndForecast(const Bounds& bounds);
     void SetupGrid();
-    void FillTable();
+    void SetSeriesColors();
+    void FillTableAndChart();
 
     std::vector<TVal> Rows;
     double SumPower = 0.0;
@@ -70,6 +74,11 @@ class TMDIChild : public monitor::IndicatorWindow {
     QColor HalfPereborColor() const override { return platform::ColorFromWin(ColorHalfPerebor); }
     bool TitleSetting() const override { return DrawTitle; }
     void ClearRows() override { Rows.clear(); }
+    // In the hour view of hours 1 to 23 the first two columns, the end of
+    // the hour before, are black on aqua in every data row.
+    monitor::CellColors CellColorsOf(int col, int row, const QString& text,
+                                     const monitor::CellColors& normal) const override;
+    PlanColors PlanSeriesColors() const;
 
   private:
     void CreatePanel4();
@@ -77,6 +86,7 @@ class TMDIChild : public monitor::IndicatorWindow {
     void SetStatusColors(const QColor& background, const QColor& text);
 
     QColor statusColor_;
+    int firstInterval_ = 1;  // of the last refresh's view
 };
 
 }  // namespace interval

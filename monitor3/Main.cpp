@@ -7,7 +7,10 @@
 #include <QToolButton>
 
 #include "Childwin.h"
+#include "TestData.h"
+#include "common/u_dm.h"
 #include "dialogs/u_limits.h"
+#include "monitor_shared/About.h"
 #include "monitor_shared/window_logic.h"
 #include "platform/date_edit.h"
 #include "platform/handlers.h"
@@ -17,7 +20,9 @@
 #include "platform/timer.h"
 #include "platform/wall_clock.h"
 #include "u_config.h"
+#include "u_lines_param.h"
 #include "u_sel_int.h"
+#include "u_settings.h"
 
 namespace interval {
 
@@ -37,6 +42,7 @@ QString CurrentCaption;
 QString CurrentName;
 double CurrentAllowPercent = 0.0;
 QString SoundFolder;
+monitor::TAboutBox* AboutBox = nullptr;
 TMainForm* MainForm = nullptr;
 
 namespace {
@@ -60,12 +66,13 @@ void TMainForm::CreateComponents() {
     setWindowTitle(kThreeMinuteCaption);
     setObjectName(QStringLiteral("MainForm"));
     resize(1024, 700);
-    AddFileMenu();
+    AddFileCommands(AddFileMenu());
     AddWindowMenu();
-    N5 = new QAction(QStringLiteral("Ввод плановых величин"), this);
-    N5->setObjectName(QStringLiteral("N5"));
-    platform::ConnectHandler(N5, &QAction::triggered, this, &TMainForm::N5Click);
-    menuBar()->addMenu(QStringLiteral("Настройки"))->addAction(N5);
+    AddSettingsMenu();
+    N7->setVisible(false);  // no temperatures in this program
+    AddHelpItem();
+    SetCommandDialogs(
+        {[] { return f_limits; }, [] { return f_lines_param; }, [] { return AboutBox; }});
 
     AddWindowButtons();
     ToolBar1->addSeparator();
@@ -79,6 +86,13 @@ void TMainForm::CreateComponents() {
     btn_ov->setCheckable(true);
     ToolBar1->addWidget(btn_ov)->setVisible(false);
     platform::ConnectHandler(btn_ov, &QToolButton::clicked, this, &TMainForm::btn_ovClick);
+    // It writes into the metering database, which belongs to the outside
+    // metering system: never shown.
+    ToolButton9 = new QToolButton(ToolBar1);
+    ToolButton9->setObjectName(QStringLiteral("ToolButton9"));
+    ToolBar1->addWidget(ToolButton9)->setVisible(false);
+    platform::ConnectHandler(ToolButton9, &QToolButton::clicked, this,
+                             &TMainForm::ToolButton9Click);
 
     // Timer1 refreshes, Timer2 turns the slide show, t_Alarm blinks and sounds.
     platform::ConnectHandler(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
@@ -226,9 +240,31 @@ void TMainForm::cbSlideShowClick() {
     Timer2->SetEnabled(SlideShow);
 }
 
-void TMainForm::N5Click() {
-    if (f_limits->exec() == QDialog::Accepted) {
-        RefreshAll();
+void TMainForm::N4Click() {
+    const int result = f_settings->exec();
+    Timer1->SetEnabled(AutoRefresh);
+    SetTimerIntervals();
+    if (result == QDialog::Accepted) {
+        ComputePeriod();
+        BuildWindows();
+    }
+}
+
+void TMainForm::ToolButton9Click() {
+    GenerateTestData();
+}
+
+unsigned TMainForm::TestDataSeed() const {
+    return static_cast<unsigned>(QDateTime::currentMSecsSinceEpoch());
+}
+
+void TMainForm::GenerateTestData() {
+    std::mt19937 random(TestDataSeed());
+    const QDate day = DateEdit1->Date();
+    const TestDataResult result =
+        WriteTestData(DM->OS_vemta.ConnectionName(), day, TestDataMinutes(day, Now()), random);
+    if (!result.committed) {
+        platform::ShowMessage(QStringLiteral("commit"));
     }
 }
 
@@ -270,6 +306,17 @@ void TMainForm::SwitchAlarm(const TMDIChild* child) {
     t_Alarm->SetEnabled(child->Status != kNoStatus);
 }
 
+void TMainForm::RefreshAndSwitchAlarm(TMDIChild* child, const std::function<void()>& refresh) {
+    try {
+        refresh();
+    } catch (const monitor::ValueProblems&) {
+        // Single values were left out; the rest is shown, status included.
+        SwitchAlarm(child);
+        throw;
+    }
+    SwitchAlarm(child);
+}
+
 QList<TMDIChild*> TMainForm::Children() const {
     return WindowsOf<TMDIChild>();
 }
@@ -282,8 +329,7 @@ TMDIChild* TMainForm::CreateIndicatorWindow(const QString& caption) {
     TMDIChild* child = NewIndicatorWindow({CurrentId, CurrentName, CurrentAllowPercent});
     const Bounds bounds = CurrentBounds();
     AddIndicatorWindow(child, caption, [this, child, bounds] {
-        child->FormCreate(bounds);
-        SwitchAlarm(child);
+        RefreshAndSwitchAlarm(child, [child, &bounds] { child->FormCreate(bounds); });
     });
     return child;
 }
@@ -308,8 +354,7 @@ void TMainForm::RefreshAll() {
     const Bounds bounds = CurrentBounds();
     RefreshChildren([this, &bounds](monitor::IndicatorWindow* window) {
         if (auto* child = qobject_cast<TMDIChild*>(window)) {
-            child->RefreshData(bounds);
-            SwitchAlarm(child);
+            RefreshAndSwitchAlarm(child, [child, &bounds] { child->RefreshData(bounds); });
         }
     });
 }

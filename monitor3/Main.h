@@ -2,12 +2,17 @@
 
 #include <QDateTime>
 #include <QList>
+#include <functional>
 
 #include "IntervalPeriod.h"
 #include "monitor_shared/MdiFrame.h"
 
 class QComboBox;
 class QToolButton;
+
+namespace monitor {
+class TAboutBox;
+}
 
 namespace interval {
 
@@ -31,6 +36,8 @@ extern QString CurrentCaption;
 extern QString CurrentName;
 extern double CurrentAllowPercent;
 extern QString SoundFolder;  // the program folder's "Sounds" folder
+// The about box, created once with the dialogs.
+extern monitor::TAboutBox* AboutBox;
 
 class TMainForm : public monitor::MdiFrame {
     Q_OBJECT
@@ -48,8 +55,15 @@ class TMainForm : public monitor::MdiFrame {
     void rbMonthClick() override;
     void cbSlideShowClick() override;
     void btn_ovClick();
-    // "Ввод плановых величин": the plan input; OK refreshes every window.
-    void N5Click();
+    // "Общие настройки": the timers follow the settings whatever the
+    // result; OK rebuilds every window.
+    void N4Click() override;
+    // The hidden test-data button.
+    void ToolButton9Click();
+    // Random one- and three-minute values of the test feeder for the
+    // calendar's day and the week before; "commit" when they cannot be
+    // committed.
+    void GenerateTestData();
     void Timer1Timer();
     void Timer2Timer();
     void t_AlarmTimer();
@@ -72,8 +86,11 @@ class TMainForm : public monitor::MdiFrame {
     void SetStairsAll();
     void SetMarksAll();
 
-    // The clock the hour picker, the alarm and the forecast follow.
+    // The clock the hour picker, the alarm, the forecast and the test data
+    // follow.
     virtual QDateTime Now() const;
+    // Seed of the test data's random values: the clock.
+    virtual unsigned TestDataSeed() const;
 
     // The indicator windows in the order of the child list.
     QList<TMDIChild*> Children() const;
@@ -84,14 +101,17 @@ class TMainForm : public monitor::MdiFrame {
     // rbDay is "Час", the hour view; rbMonth "Сутки", the day view.
     QComboBox* cb_interval = nullptr;  // the hour of the hour view
     QToolButton* btn_ov = nullptr;
+    QToolButton* ToolButton9 = nullptr;  // the test data (hidden)
     platform::Timer* t_Alarm = nullptr;
-    QAction* N5 = nullptr;  // "Ввод плановых величин"
 
   private:
     void CreateComponents();
     void AddHourPicker();
     // After a window's refresh: the alarm runs while that window has a status.
     void SwitchAlarm(const TMDIChild* child);
+    // A window's refresh, then SwitchAlarm; a refresh that failed (apart
+    // from single values left out) leaves the alarm as it was.
+    void RefreshAndSwitchAlarm(TMDIChild* child, const std::function<void()>& refresh);
     void SetView(int viewMode);
 };
 

@@ -232,6 +232,10 @@ void SaveSettings() {
     settings::WriteAll(reg, SaveOrder());
 }
 
+const settings::Table& SettingsTable() {
+    return Settings();
+}
+
 void ClearSettings() {
     settings::ClearAll(Settings());
     DbPath.clear();

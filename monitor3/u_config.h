@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "common/settings_table.h"
+
 namespace interval {
 
 // Settings of the interval edition, one global per registry value of
@@ -61,6 +63,9 @@ void LoadSettings();
 void SaveSettings();
 // Every variable back to zero, as before the first LoadSettings.
 void ClearSettings();
+// The settings as a table of registry values and variables; the shared
+// dialogs find the variables they edit in it by their value names.
+const settings::Table& SettingsTable();
 
 // Whether `typeInterval` is an interval length the program works with (1 or
 // 3 minutes); anything else counts as not chosen.

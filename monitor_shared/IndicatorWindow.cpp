@@ -146,6 +146,54 @@ void IndicatorWindow::SetCorridorTitles() {
     Chart->Series(kUpper).SetTitle(QLatin1Char('+') + FloatText(AllowPercent) + QLatin1Char('%'));
 }
 
+void IndicatorWindow::ClearSeries() {
+    Chart->Series(kFact).SetShownInLegend(false);
+    for (int i = 0; i < Chart->Model().SeriesCount(); ++i) {
+        Chart->Series(i).Clear();
+    }
+}
+
+void IndicatorWindow::SetPlanSeriesColors(const PlanColors& colors) {
+    Chart->Series(kPlan).SetColor(colors.ppp);
+    Chart->Series(kLower).SetColor(colors.cor);
+    Chart->Series(kUpper).SetColor(colors.cor);
+    Chart->Series(kContract).SetColor(colors.rd);
+}
+
+void IndicatorWindow::AddPlanPoints(int col, const Variant& ppp, const Variant& lower,
+                                    const Variant& upper, const QString& pppText,
+                                    const QString& xLabel, bool showCorridor,
+                                    const PlanColors& colors) {
+    platform::ChartSeries& lowerSeries = Chart->Series(kLower);
+    platform::ChartSeries& upperSeries = Chart->Series(kUpper);
+    if (!ppp) {
+        Chart->Series(kPlan).AddNull(xLabel);
+        lowerSeries.AddNull(xLabel);
+        upperSeries.AddNull(xLabel);
+        return;
+    }
+    Grid->SetCell(col, 2, pppText);
+    Chart->Series(kPlan).AddPoint(*ppp, xLabel, colors.ppp);
+    if (showCorridor) {
+        lowerSeries.AddPoint(lower.value_or(0), QString(), colors.cor);
+        upperSeries.AddPoint(upper.value_or(0), QString(), colors.cor);
+    } else {
+        lowerSeries.AddNull(xLabel);
+        upperSeries.AddNull(xLabel);
+    }
+}
+
+void IndicatorWindow::AddContractPoint(int col, const Variant& rd, const QString& rdText,
+                                       const QString& xLabel, bool showRD,
+                                       const PlanColors& colors) {
+    if (rd && showRD) {
+        Grid->SetCell(col, 4, rdText);
+        Chart->Series(kContract).AddPoint(*rd, xLabel, colors.rd);
+    } else {
+        Chart->Series(kContract).AddNull(xLabel);
+    }
+}
+
 void IndicatorWindow::SetValueAxis() {
     ApplyValueAxisRange(Chart->LeftAxis(), MaxValue, MinValue);
     Chart->update();

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "common/Kor_func.h"
 #include "platform/dataset.h"
 #include "platform/errors.h"
 #include "platform/string_grid.h"
@@ -98,6 +99,25 @@ class IndicatorWindow : public QWidget {
     void SetRowTitles(const QString& unit);
     // "-2%" and "+2%" for the corridor series.
     void SetCorridorTitles();
+    // Every series emptied; the consumption series out of the legend.
+    void ClearSeries();
+    // Colours of the plan, corridor and contract volume series and points.
+    struct PlanColors {
+        QColor ppp;
+        QColor cor;
+        QColor rd;
+    };
+    void SetPlanSeriesColors(const PlanColors& colors);
+    // The plan of table column `col` (text `pppText`) and its points on the
+    // plan and corridor series; the corridor only when `showCorridor` is on.
+    // A row without a plan gets null points labelled `xLabel`.
+    void AddPlanPoints(int col, const Variant& ppp, const Variant& lower, const Variant& upper,
+                       const QString& pppText, const QString& xLabel, bool showCorridor,
+                       const PlanColors& colors);
+    // The contract volume of table column `col` and its point; a null point
+    // without a value or while `showRD` is off.
+    void AddContractPoint(int col, const Variant& rd, const QString& rdText, const QString& xLabel,
+                          bool showRD, const PlanColors& colors);
     // The manual value-axis range from MaxValue and MinValue.
     void SetValueAxis();
     // Full or short legend titles; the corridor in the legend or not.

@@ -14,6 +14,7 @@ class QMenu;
 class QToolBar;
 class QToolButton;
 class QAction;
+class QDialog;
 
 namespace platform {
 class DateEdit;
@@ -94,6 +95,18 @@ class MdiFrame : public QMainWindow, public program::ProgramState {
     QToolButton* cbSlideShow = nullptr;
     QAction* FileNew1 = nullptr;
     QAction* RefreshItem = nullptr;
+    // The further commands both main windows have (AddFileCommands,
+    // AddSettingsMenu, AddHelpItem).
+    QAction* N2 = nullptr;      // "Настройки" of "&Файл" (hidden)
+    QAction* N6 = nullptr;      // "Печать активного окна"
+    QAction* Excel1 = nullptr;  // hidden, no command
+    QAction* FileExit1 = nullptr;
+    QAction* N4 = nullptr;   // "Общие настройки"
+    QAction* N5 = nullptr;   // "Ввод плановых величин"
+    QAction* N7 = nullptr;   // "Ввод температуры"
+    QAction* N10 = nullptr;  // "Параметры линий"
+    QAction* N8 = nullptr;   // "Настройка бегущей строки" (hidden)
+    QAction* Help1 = nullptr;
 
     // Handlers of those controls and of the frame's events; each runs through
     // the error box. FormShow runs once, when the frame is first shown.
@@ -115,6 +128,23 @@ class MdiFrame : public QMainWindow, public program::ProgramState {
     // RefreshAll.
     virtual void btn_refreshClick();
     virtual void cbSlideShowClick() {}
+    // Opens the document, program or address of the machine-wide value
+    // url_path of \Software\Korvane\ with the desktop; a missing key is made
+    // with an empty value, and where the user may not make it the value counts
+    // as empty.
+    virtual void N2Click();
+    // Prints the active window; nothing without one.
+    virtual void N6Click();
+    // "Ввод плановых величин" and "Параметры линий": the edition's dialog;
+    // OK refreshes every window.
+    virtual void N5Click();
+    virtual void N10Click();
+    // "О &программе...": the about box.
+    virtual void Help1Click();
+    // The further commands of the menu "Настройки", per edition.
+    virtual void N4Click() {}
+    virtual void N7Click() {}
+    virtual void N8Click() {}
 
     // The calendar's date.
     QDate SelectedDate() const override;
@@ -164,8 +194,27 @@ class MdiFrame : public QMainWindow, public program::ProgramState {
     // program (until it is destroyed).
     void SetCurrentProgram(bool current);
 
+    // The edition's dialogs of "Ввод плановых величин", "Параметры линий" and
+    // "О &программе...", as the program block makes them (none before).
+    struct CommandDialogs {
+        std::function<QDialog*()> planInput;
+        std::function<QDialog*()> lineColours;
+        std::function<QDialog*()> about;
+    };
+    void SetCommandDialogs(CommandDialogs dialogs) { commandDialogs_ = std::move(dialogs); }
+
     // The menu "&Файл" with "&Новый" (Ctrl+N) and "Обновить".
     QMenu* AddFileMenu();
+    // Below them in `fileMenu`: the hidden "Настройки", "Печать активного
+    // окна", the hidden workbook item, a separator and "&Выход", which has no
+    // command of its own (closing the window ends the program).
+    void AddFileCommands(QMenu* fileMenu);
+    // The menu "Настройки": "Общие настройки", "Ввод плановых величин",
+    // "Ввод температуры", "Параметры линий", a hidden separator and the
+    // hidden "Настройка бегущей строки".
+    QMenu* AddSettingsMenu();
+    // "О &программе..." on the menu bar.
+    void AddHelpItem();
     // The calendar; the two view buttons of one group, the first one down;
     // the refresh and slide-show buttons. Each on the tool bar.
     void AddCalendar();
@@ -190,6 +239,7 @@ class MdiFrame : public QMainWindow, public program::ProgramState {
     // The open windows listed in the window menu after `listStart`.
     void FillWindowList(QMenu* menu, QAction* listStart);
 
+    CommandDialogs commandDialogs_;
     int inputBlocks_ = 0;
     bool showingRefreshError_ = false;
     bool shown_ = false;

@@ -1,29 +1,44 @@
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 
 #include "common/connection_settings.h"
 #include "common/u_dm.h"
 #include "dialogs/u_limits.h"
+#include "dialogs/u_objects.h"
 #include "monitor3/Childwin.h"
 #include "monitor3/Main.h"
 #include "monitor3/Program.h"
 #include "monitor3/u_config.h"
+#include "monitor3/u_lines_param.h"
 #include "monitor3/u_sel_int.h"
+#include "monitor3/u_settings.h"
+#include "monitor_shared/About.h"
+#include "platform/chart.h"
 #include "platform/compname.h"
 #include "platform/date_edit.h"
+#include "platform/desktop.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/sessions.h"
 #include "platform/sound.h"
+#include "platform/spin_edit.h"
 #include "platform/sql.h"
 #include "platform/wall_clock.h"
 #include "test_support.h"
@@ -45,10 +60,16 @@ class CountingChild : public TMDIChild {
         lastBounds = bounds;
         TMDIChild::RefreshData(bounds);
         Status = forcedStatus;
+        if (!problem.isEmpty()) {
+            throw monitor::ValueProblems(problem);
+        }
     }
+    void PrintChart() override { ++prints; }
     int refreshes = 0;
+    int prints = 0;
     Bounds lastBounds;
     int forcedStatus = kNoStatus;
+    QString problem;  // a value left out by the refresh
 };
 
 // The main window on a clock of the test.
@@ -100,18 +121,29 @@ class IntervalMainWindow : public ::testing::Test {
     }
 
     void TearDown() override {
-        delete f_limits;
-        f_limits = nullptr;
-        delete f_sel_int;
-        f_sel_int = nullptr;
-        delete form;
-        form = nullptr;
+        DestroyForm();
         delete DM;
         DM = nullptr;
         platform::SetSoundHook(nullptr);
         platform::SetProgramFolder(QString());
         ResetMainState();
         box.reset();
+    }
+
+    // The dialogs and the main window, as the program block releases them.
+    void DestroyForm() {
+        delete f_settings;
+        f_settings = nullptr;
+        delete f_lines_param;
+        f_lines_param = nullptr;
+        delete AboutBox;
+        AboutBox = nullptr;
+        delete f_limits;
+        f_limits = nullptr;
+        delete f_sel_int;
+        f_sel_int = nullptr;
+        delete form;
+        form = nullptr;
     }
 
     // Stores a setting of the interval edition before the start.
@@ -128,6 +160,9 @@ class IntervalMainWindow : public ::testing::Test {
         f_sel_int = new Tf_sel_int(form);
         ASSERT_FALSE(StartupFailed) << messages.texts().join(" | ").toStdString();
         f_limits = new Tf_limits(form);
+        f_settings = new Tf_settings(form);
+        f_lines_param = new Tf_lines_param(form);
+        AboutBox = new monitor::TAboutBox(QStringLiteral("About"), QStringLiteral("Квадрол"), form);
         form->resize(1200, 800);
         form->show();
         QCoreApplication::processEvents();
@@ -390,6 +425,17 @@ TEST_F(IntervalMainWindow, TheWindowRefreshedLastSwitchesTheAlarm) {
     EXPECT_TRUE(form->t_Alarm->isActive());
 }
 
+TEST_F(IntervalMainWindow, AWindowThatLeftAValueOutStillSwitchesTheAlarm) {
+    Setting("TypeInterval", 3);
+    Start();
+    Windows()[1]->forcedStatus = kOver;
+    Windows()[1]->problem = QStringLiteral("Значение не является числом: abc");
+    form->RefreshAll();
+    EXPECT_TRUE(form->t_Alarm->isActive());
+    EXPECT_EQ(messages.count(QStringLiteral("Значение не является числом: abc")), 1);
+    EXPECT_FALSE(Windows()[1]->Stale());  // what it shows is current
+}
+
 TEST_F(IntervalMainWindow, AutomaticRefreshReturnsToNowAndLeavesTheAlarmOff) {
     Setting("TypeInterval", 3);
     Setting("AutoRefresh", 1);
@@ -485,12 +531,7 @@ TEST_F(IntervalMainWindow, PlanInputAsksThisProgramsCalendarAndSettings) {
     const program::PlanInputSettings plan = program::Current()->PlanSettings();
     EXPECT_EQ(plan.limitsDirectory, &LimitsDirectory);
     EXPECT_EQ(plan.limitRdRowNumber, &Limit_RD_RowNumber);
-    delete f_limits;
-    f_limits = nullptr;
-    delete f_sel_int;
-    f_sel_int = nullptr;
-    delete form;
-    form = nullptr;
+    DestroyForm();
     EXPECT_EQ(program::Current(), nullptr);
 }
 
@@ -517,13 +558,236 @@ TEST_F(IntervalMainWindow, ProgramBlockMakesAndReleasesItsWindowAndDialogs) {
     EXPECT_EQ(MainForm->windowTitle(), QStringLiteral("Квадрол по одноминутным интервалам"));
     EXPECT_EQ(f_sel_int->parent(), MainForm);
     EXPECT_EQ(f_limits->parent(), MainForm);
+    EXPECT_EQ(f_settings->parent(), MainForm);
+    EXPECT_EQ(f_lines_param->parent(), MainForm);
+    EXPECT_EQ(f_objects->parent(), MainForm);
+    EXPECT_EQ(AboutBox->windowTitle(), QStringLiteral("About"));
     EXPECT_EQ(program::Current(), MainForm);
     FinishIntervalMonitor();
     EXPECT_EQ(MainForm, nullptr);
     EXPECT_EQ(f_sel_int, nullptr);
     EXPECT_EQ(f_limits, nullptr);
+    EXPECT_EQ(f_settings, nullptr);
+    EXPECT_EQ(f_lines_param, nullptr);
+    EXPECT_EQ(AboutBox, nullptr);
+    EXPECT_EQ(f_objects, nullptr);
     EXPECT_EQ(DM, nullptr);
     EXPECT_EQ(program::Current(), nullptr);
+}
+
+// ---- commands -------------------------------------------------------------------
+
+QMenu* MenuNamed(QMainWindow* form, const QString& title) {
+    for (QAction* a : form->menuBar()->actions()) {
+        if (a->text() == title) {
+            return a->menu();
+        }
+    }
+    return nullptr;
+}
+
+// Texts of a menu's items ("-" for a separator), hidden ones in brackets.
+QStringList Items(QMenu* menu) {
+    QStringList list;
+    for (QAction* a : menu->actions()) {
+        const QString text = a->isSeparator() ? QStringLiteral("-") : a->text();
+        list << (a->isVisible() ? text : QLatin1Char('[') + text + QLatin1Char(']'));
+    }
+    return list;
+}
+
+TEST_F(IntervalMainWindow, MenusOfThisEdition) {
+    Setting("TypeInterval", 3);
+    Start();
+    QStringList titles;
+    for (QAction* a : form->menuBar()->actions()) {
+        titles << a->text();
+    }
+    EXPECT_EQ(titles,
+              (QStringList{QStringLiteral("&Файл"), QStringLiteral("&Окно"),
+                           QStringLiteral("Настройки"), QStringLiteral("О &программе...")}));
+    EXPECT_EQ(Items(MenuNamed(form, QStringLiteral("&Файл"))),
+              (QStringList{QStringLiteral("&Новый"), QStringLiteral("Обновить"),
+                           QStringLiteral("[Настройки]"), QStringLiteral("Печать активного окна"),
+                           QStringLiteral("[Загрузить данные из файла НП АТС (Excel) ]"),
+                           QStringLiteral("-"), QStringLiteral("&Выход")}));
+    EXPECT_EQ(
+        Items(MenuNamed(form, QStringLiteral("Настройки"))),
+        (QStringList{QStringLiteral("Общие настройки"), QStringLiteral("Ввод плановых величин"),
+                     QStringLiteral("[Ввод температуры]"), QStringLiteral("Параметры линий"),
+                     QStringLiteral("[-]"), QStringLiteral("[Настройка бегущей строки]")}));
+    // The hidden items do nothing.
+    const QList<TMDIChild*> windows = form->Children();
+    form->N7->trigger();
+    form->N8->trigger();
+    form->FileExit1->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->Children(), windows);
+    EXPECT_TRUE(form->isVisible());
+    // The test-data button is there but never shown, and has no hint.
+    bool shown = true;
+    for (QAction* a : form->ToolBar1->actions()) {
+        if (form->ToolBar1->widgetForAction(a) == form->ToolButton9) {
+            shown = a->isVisible();
+        }
+    }
+    EXPECT_FALSE(shown);
+    EXPECT_TRUE(form->ToolButton9->toolTip().isEmpty());
+    EXPECT_TRUE(messages.messages().empty()) << messages.texts().join(" | ").toStdString();
+}
+
+TEST_F(IntervalMainWindow, GeneralSettingsOkRebuildsCancelOnlySetsTheTimers) {
+    Setting("TypeInterval", 3);
+    Start();
+    const QList<CountingChild*> before = Windows();
+    ASSERT_FALSE(form->Timer1->isActive());
+    WhenModal([](QWidget* modal) {
+        auto* d = qobject_cast<Tf_settings*>(modal);
+        ASSERT_NE(d, nullptr);
+        d->cbAutoRefresh->setChecked(true);
+        d->SpinEdit1->SetValue(9);
+        d->SpinEdit2->SetValue(4);
+        d->RadioButton1->setChecked(true);
+        d->btn_ok->click();
+    });
+    form->N4->trigger();
+    EXPECT_TRUE(form->Timer1->isActive());
+    EXPECT_EQ(form->Timer1->interval(), 9000);
+    EXPECT_EQ(form->Timer2->interval(), 4000);
+    EXPECT_EQ(TypeInterval, 1);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Квадрол по одноминутным интервалам"));
+    EXPECT_EQ(IntervalCount, 62);
+    ASSERT_EQ(Windows().size(), 2);
+    EXPECT_NE(Windows()[0], before[0]);  // rebuilt
+    EXPECT_EQ(Windows()[0]->Rows.size(), 62u);
+
+    // Cancel takes no control over, yet the timers follow the settings.
+    const QList<CountingChild*> rebuilt = Windows();
+    AutoRefresh = false;
+    RefreshTime = 3;
+    WhenModal([](QWidget* modal) {
+        auto* d = qobject_cast<Tf_settings*>(modal);
+        ASSERT_NE(d, nullptr);
+        d->cbAutoRefresh->setChecked(true);
+        d->btn_cancel->click();
+    });
+    form->N4->trigger();
+    EXPECT_FALSE(form->Timer1->isActive());
+    EXPECT_EQ(form->Timer1->interval(), 3000);
+    EXPECT_EQ(Windows(), rebuilt);
+    EXPECT_EQ(Refreshes(), (QList<int>{1, 1}));
+    EXPECT_TRUE(messages.messages().empty()) << messages.texts().join(" | ").toStdString();
+}
+
+TEST_F(IntervalMainWindow, LineColoursOkRefreshesCancelDoesNot) {
+    Setting("TypeInterval", 3);
+    Start();
+    WhenModal([](QWidget* modal) {
+        auto* d = qobject_cast<Tf_lines_param*>(modal);
+        ASSERT_NE(d, nullptr);
+        d->p_avg->SetColor(QColor(0x10, 0x20, 0x30));
+        d->btn_cancel->click();
+    });
+    form->N10->trigger();
+    EXPECT_EQ(Refreshes(), (QList<int>{1, 1}));
+    WhenModal([](QWidget* modal) {
+        auto* d = qobject_cast<Tf_lines_param*>(modal);
+        d->p_avg->SetColor(QColor(0x10, 0x20, 0x30));
+        d->btn_ok->click();
+    });
+    form->N10->trigger();
+    EXPECT_EQ(Refreshes(), (QList<int>{2, 2}));
+    EXPECT_EQ(ColorAVG, 0x302010);
+    EXPECT_EQ(Windows()[0]->Chart->Model().Series(TMDIChild::kAverage).Color(),
+              QColor(0x10, 0x20, 0x30));
+}
+
+TEST_F(IntervalMainWindow, PrintAboutBoxAndTheConfiguredDocument) {
+    Setting("TypeInterval", 3);
+    Start();
+    form->mdiArea->setActiveSubWindow(form->SubWindowOf(Windows()[1]));
+    form->N6->trigger();
+    EXPECT_EQ(Windows()[0]->prints, 0);
+    EXPECT_EQ(Windows()[1]->prints, 1);
+
+    bool shown = false;
+    WhenModal([&shown](QWidget* modal) {
+        auto* box = qobject_cast<monitor::TAboutBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        shown = true;
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("About"));
+        EXPECT_EQ(box->Label2->text(), QStringLiteral("Квадрол"));
+        box->SpeedButton1->click();
+    });
+    form->Help1->trigger();
+    EXPECT_TRUE(shown);
+
+    QList<QUrl> opened;
+    platform::SetDesktopOpener([&opened](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    {
+        Registry reg(Registry::Root::LocalMachine);
+        ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software\\Korvane\\"), true));
+        reg.WriteString(QStringLiteral("url_path"), QStringLiteral("https://example.org/kvadrol"));
+    }
+    EXPECT_FALSE(form->N2->isVisible());
+    form->N2->trigger();
+    platform::SetDesktopOpener(nullptr);
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/kvadrol"))});
+    EXPECT_TRUE(messages.messages().empty()) << messages.texts().join(" | ").toStdString();
+}
+
+// Rows of the test feeder in the metering database.
+int TestRows(int interv, const QDate& day) {
+    QSqlQuery q = platform::PrepareSql(
+        TDM::kMeteringConnection,
+        QStringLiteral("select count(*) from buf_v_ob where syb_rnk = 6 and n_ob = 1565 and "
+                       "n_fid = 401 and n_gr_ty = 1 and interv = :i and dd_mm_yyyy = :d"),
+        {{QStringLiteral("i"), interv},
+         {QStringLiteral("d"), platform::DbDateTimeParam(WallClock(day))}});
+    q.exec();
+    q.next();
+    return q.value(0).toInt();
+}
+
+TEST_F(IntervalMainWindow, TestDataButtonWritesTheCalendarsDayUpToNow) {
+    Setting("TypeInterval", 3);
+    Start();
+    const QList<int> before = Refreshes();
+    emit form->ToolButton9->clicked();  // the hidden button, as its handler sees a click
+    const QDate today = kNow.date();    // 10:37
+    EXPECT_EQ(TestRows(1, today), 637);
+    EXPECT_EQ(TestRows(3, today.addDays(-7)), 212);
+    EXPECT_EQ(Refreshes(), before);  // nothing is refreshed afterwards
+
+    form->DateEdit1->SetDate(QDate(2026, 5, 2));
+    form->GenerateTestData();
+    EXPECT_EQ(TestRows(1, QDate(2026, 5, 2)), 1440);
+    EXPECT_EQ(TestRows(3, QDate(2026, 4, 25)), 480);
+    EXPECT_TRUE(messages.messages().empty()) << messages.texts().join(" | ").toStdString();
+}
+
+TEST_F(IntervalMainWindow, TestDataThatCannotBeCommittedSaysCommit) {
+    Setting("TypeInterval", 3);
+    Start();
+    // Every interval number must be listed in a table that lists none; the
+    // database checks it at the commit only.
+    const QString c = TDM::kMeteringConnection;
+    ExecSql(c, QStringLiteral("create table listed_intervals (n integer primary key)"));
+    ExecSql(c, QStringLiteral("drop table buf_v_ob"));
+    ExecSql(c, QStringLiteral("create table buf_v_ob (syb_rnk integer not null, n_ob integer "
+                              "not null, n_fid integer not null, n_gr_ty integer not null, "
+                              "interv integer not null, n_inter integer not null references "
+                              "listed_intervals (n) deferrable initially deferred, "
+                              "dd_mm_yyyy text not null, val double precision)"));
+    form->GenerateTestData();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("commit")});
+    EXPECT_EQ(TestRows(1, kNow.date()), 0);
+    // The windows go on reading.
+    form->RefreshAll();
+    EXPECT_EQ(messages.messages().size(), 1u);
 }
 
 TEST(AlarmSound, TheProgramFolderHasItAndPlayingNeverFails) {

@@ -9,6 +9,8 @@
 #include "common/u_dm.h"
 #include "monitor3/Childwin.h"
 #include "monitor3/u_config.h"
+#include "platform/chart.h"
+#include "platform/colors.h"
 #include "platform/compname.h"
 #include "platform/errors.h"
 #include "platform/process.h"
@@ -41,6 +43,15 @@ const Feeder kOut{1, 10, 3, -1, -1};  // delivery, subtracted
 const QDate kDay(2026, 12, 10);
 const QDate kAutumn(2026, 10, 25);
 const QDate kSpring(2026, 3, 29);
+
+// The window as the tests see it: the colours of a table cell as drawn.
+class ShownWindow : public TMDIChild {
+  public:
+    using TMDIChild::TMDIChild;
+    monitor::CellColors ColorsOf(int col, int row) const {
+        return CellColorsOf(col, row, Grid->Cell(col, row), {Qt::white, Qt::black});
+    }
+};
 
 // Interval windows over one- and three-minute values, on SQLite and on
 // PostgreSQL.
@@ -136,8 +147,8 @@ class IntervalWindow : public ::testing::TestWithParam<const char*> {
     // Refreshes a window of indicator 1 for the view; errors pass on.
     TMDIChild& Refresh(const Bounds& bounds) {
         if (!window) {
-            window =
-                std::make_unique<TMDIChild>(monitor::IndicatorInfo{1, QStringLiteral("Завод"), 2});
+            window = std::make_unique<ShownWindow>(
+                monitor::IndicatorInfo{1, QStringLiteral("Завод"), allowPercent});
             window->resize(1200, 500);
         }
         window->RefreshData(bounds);
@@ -151,12 +162,25 @@ class IntervalWindow : public ::testing::TestWithParam<const char*> {
     }
 
     QString Cell(int col, int row) const { return window->Grid->Cell(col, row); }
+    const platform::ChartSeries& Series(int index) const {
+        return window->Chart->Model().Series(index);
+    }
+    monitor::CellColors Colors(int col, int row) const { return window->ColorsOf(col, row); }
+    // Which points of a series are null.
+    std::vector<bool> Nulls(int series) const {
+        std::vector<bool> nulls;
+        for (int i = 0; i < Series(series).PointCount(); ++i) {
+            nulls.push_back(Series(series).Point(i).IsNull());
+        }
+        return nulls;
+    }
 
     bool skip = false;
+    double allowPercent = 2;
     bool postgres = false;
     Sandbox box;
     MessageCapture messages;
-    std::unique_ptr<TMDIChild> window;
+    std::unique_ptr<ShownWindow> window;
 };
 
 TEST_P(IntervalWindow, HourOfThreeMinuteValuesWithSignsPlanAverageAndForecast) {
@@ -352,6 +376,331 @@ TEST_P(IntervalWindow, WithoutFeedersOrIntervalTypeNothingIsRead) {
     Refresh(none);
     EXPECT_TRUE(w.Rows.empty());
     EXPECT_EQ(w.Status, kNoStatus);
+}
+
+// ---- display ---------------------------------------------------------------
+
+const int kFact = 0x008000;
+const int kIncomplete = 0x8080FF;
+const int kAvg = 0x00FF00;
+const int kPerebor = 0x0000FF;
+const int kHalfPerebor = 0xFF0000;
+
+void DisplayColours() {
+    ColorFact = kFact;
+    ColorIncomplete = kIncomplete;
+    ColorAVG = kAvg;
+    ColorPPP = 0x0000FF;
+    ColorCor = 0xFF0000;
+    ColorRD = 0xFF00FF;
+    ColorPerebor = kPerebor;
+    ColorHalfPerebor = kHalfPerebor;
+}
+
+TEST_P(IntervalWindow, WithoutValuesTheTableIsEmptyAndTheAxisAtZero) {
+    if (Skipped())
+        GTEST_SKIP();
+    Indicator(1, 2, {kA});
+    TMDIChild& w = Refresh(View(kDay, true, 5, 3));
+    ASSERT_EQ(w.Grid->ColCount(), 23);
+    EXPECT_EQ(Cell(0, 0), QString());  // the corner stays empty
+    for (int c = 1; c <= 22; ++c) {
+        EXPECT_EQ(Cell(c, 1), QString()) << c;
+        EXPECT_EQ(Cell(c, 2), QString()) << c;
+        EXPECT_EQ(Cell(c, 3), QString()) << c;
+    }
+    EXPECT_EQ(Nulls(0), std::vector<bool>(22, true));
+    EXPECT_EQ(Nulls(6), std::vector<bool>(22, true));
+    EXPECT_EQ(w.LastIndex, -1);
+    EXPECT_EQ(w.Grid->LeftCol(), 1);
+    EXPECT_EQ(w.Chart->Model().LeftAxis().Minimum(), 0.0);
+    EXPECT_EQ(w.Chart->Model().LeftAxis().Maximum(), 0.0);
+    EXPECT_FALSE(w.Chart->Model().LeftAxis().Automatic());
+    // Every series carries the labels of the intervals.
+    EXPECT_EQ(Series(5).Point(0).label, QStringLiteral("04:54-04:57"));
+    EXPECT_EQ(w.Chart->Model().Label(21), QStringLiteral("05:57-06:00"));
+
+    // With a plan the axis takes the corridor (and the contract volume).
+    Plan(1, kDay, 6, 100.0, 120.0);
+    Refresh(View(kDay, true, 5, 3));
+    EXPECT_EQ(w.Chart->Model().LeftAxis().Minimum(), 98.0);
+    EXPECT_EQ(w.Chart->Model().LeftAxis().Maximum(), 120.0);
+}
+
+TEST_P(IntervalWindow, IntervalsWithFewerValuesThanFeedersAreShownOnlyWithIncompleteData) {
+    if (Skipped())
+        GTEST_SKIP();
+    DisplayColours();
+    Indicator(1, 2, {kA, kB});
+    Values(kA, kDay, 3, 1, 3, [](int) { return 1.0; });
+    Values(kB, kDay, 3, 1, 3, [](int n) { return n == 2 ? QVariant() : QVariant(1.0); });
+    Plan(1, kDay, 1, 40.0, 40.0);
+
+    TMDIChild& w = Refresh(View(kDay, true, 0, 3));
+    EXPECT_EQ(Cell(1, 1), QStringLiteral("40"));
+    EXPECT_EQ(Cell(1, 3), QStringLiteral("0"));
+    EXPECT_EQ(Cell(2, 1), QString());
+    EXPECT_EQ(Cell(2, 3), QString());
+    EXPECT_EQ(Cell(2, 2), QStringLiteral("40"));
+    EXPECT_EQ(Nulls(0).at(1), true);
+    EXPECT_EQ(Series(0).Point(0).color, platform::ColorFromWin(kFact));
+
+    DrawFullHour = true;
+    Refresh(View(kDay, true, 0, 3));
+    EXPECT_EQ(Cell(2, 1), QStringLiteral("20"));
+    EXPECT_EQ(Cell(2, 3), QStringLiteral("-50"));
+    ASSERT_FALSE(Series(0).Point(1).IsNull());
+    EXPECT_EQ(*Series(0).Point(1).value, 20.0);
+    EXPECT_EQ(Series(0).Point(1).color, platform::ColorFromWin(kIncomplete));
+    EXPECT_EQ(Series(0).Point(2).color, platform::ColorFromWin(kFact));
+    // The average line: the running averages of the usable intervals.
+    EXPECT_EQ(*Series(6).Point(0).value, 40.0);
+    EXPECT_EQ(*Series(6).Point(1).value, 30.0);
+    EXPECT_EQ(Series(6).Point(1).color, platform::ColorFromWin(kAvg));
+    EXPECT_TRUE(Series(6).Point(3).IsNull());
+    EXPECT_EQ(w.LastIndex, 2);
+}
+
+TEST_P(IntervalWindow, DoubledIntervalsOfTheAutumnDayAreCompleteWithTwoValuesPerFeeder) {
+    if (Skipped())
+        GTEST_SKIP();
+    DisplayColours();
+    Indicator(1, 2, {kA});
+    // Rows 2 and 3 of the hour 02:00-03:00 are intervals 41 and 42; their
+    // second passes are 61 and 62.
+    Value(kA, kAutumn, 3, 41, 1.0);  // one value of two
+    Value(kA, kAutumn, 3, 42, 1.0);
+    Value(kA, kAutumn, 3, 62, 1.0);
+    TMDIChild& w = Refresh(View(kAutumn, true, 2, 3));
+    ASSERT_EQ(w.Rows[2].doubled, 1);
+    EXPECT_EQ(Cell(3, 1), QString());
+    EXPECT_TRUE(Series(0).Point(2).IsNull());
+    EXPECT_EQ(Cell(4, 1), QStringLiteral("40"));
+    EXPECT_EQ(Series(0).Point(3).color, platform::ColorFromWin(kFact));
+
+    DrawFullHour = true;
+    Refresh(View(kAutumn, true, 2, 3));
+    EXPECT_EQ(Cell(3, 1), QStringLiteral("20"));
+    EXPECT_EQ(Series(0).Point(2).color, platform::ColorFromWin(kIncomplete));
+    EXPECT_EQ(Series(0).Point(3).color, platform::ColorFromWin(kFact));
+}
+
+TEST_P(IntervalWindow, PlanCorridorAndContractVolumeFollowTheirSwitches) {
+    if (Skipped())
+        GTEST_SKIP();
+    DisplayColours();
+    Indicator(1, 2, {kA});
+    Values(kA, kDay, 3, 1, 40, [](int) { return 2.5; });  // 50 kW
+    Plan(1, kDay, 2, 50.0, 60.0);                         // the hour 01:00-02:00 only
+
+    TMDIChild& w = Refresh(View(kDay, true, 1, 3));  // 00:54 to 02:00: 22 rows
+    // The two intervals of the hour before have no plan.
+    EXPECT_EQ(Cell(1, 2), QString());
+    EXPECT_EQ(Cell(1, 4), QString());
+    for (int s : {1, 2, 3, 4}) {
+        EXPECT_TRUE(Series(s).Point(0).IsNull()) << s;
+        EXPECT_EQ(Series(s).Point(0).label, QStringLiteral("00:54-00:57")) << s;
+    }
+    EXPECT_EQ(Cell(3, 2), QStringLiteral("50"));
+    EXPECT_EQ(Cell(3, 4), QStringLiteral("60"));
+    EXPECT_EQ(*Series(1).Point(2).value, 50.0);
+    EXPECT_EQ(*Series(2).Point(2).value, 49.0);
+    EXPECT_EQ(*Series(3).Point(2).value, 51.0);
+    EXPECT_EQ(*Series(4).Point(2).value, 60.0);
+    EXPECT_EQ(w.Grid->RowCount(), 5);
+    EXPECT_EQ(Series(2).Title(), QStringLiteral("-2%"));
+
+    ShowCorridor = false;
+    ShowCorridorInLegend = true;
+    ShowRD = false;
+    Refresh(View(kDay, true, 1, 3));
+    w.SetLegendTitles();
+    EXPECT_EQ(Nulls(2), std::vector<bool>(22, true));
+    EXPECT_EQ(Nulls(3), std::vector<bool>(22, true));
+    EXPECT_TRUE(Series(2).ShownInLegend());  // the legend follows its own switch
+    EXPECT_EQ(Nulls(4), std::vector<bool>(22, true));
+    EXPECT_TRUE(Series(4).ShownInLegend());  // the contract volume keeps its entry
+    EXPECT_FALSE(Series(0).ShownInLegend());
+    EXPECT_EQ(w.Grid->RowCount(), 4);
+    EXPECT_EQ(Cell(3, 4), QString());
+    EXPECT_EQ(*Series(1).Point(2).value, 50.0);
+    // Neither the corridor nor the contract volume widen the axis now.
+    EXPECT_EQ(w.Chart->Model().LeftAxis().Maximum(), 50.0);
+    EXPECT_EQ(w.Chart->Model().LeftAxis().Minimum(), 50.0);
+    ShowCorridorInLegend = false;
+    w.SetLegendTitles();
+    EXPECT_FALSE(Series(2).ShownInLegend());
+    EXPECT_FALSE(Series(3).ShownInLegend());
+}
+
+TEST_P(IntervalWindow, TheHourBeforeIsAquaInTheHourViewsOfHoursOneToTwentyThree) {
+    if (Skipped())
+        GTEST_SKIP();
+    DisplayColours();
+    Indicator(1, 2, {kA});
+    Values(kA, kDay, 3, 1, 480, [](int) { return 5.0; });  // 100 kW, far beyond the plan
+    for (int h = 1; h <= 24; ++h) {
+        Plan(1, kDay, h, 50.0, 50.0);
+    }
+    const monitor::CellColors aqua{QColor(0x00, 0xFF, 0xFF), Qt::black};
+    const monitor::CellColors beyond{platform::ColorFromWin(kPerebor), Qt::white};
+    struct Case {
+        bool hourView;
+        int hour;
+        bool hourBefore;
+    };
+    for (const Case& c : {Case{true, 1, true}, Case{true, 5, true}, Case{true, 23, true},
+                          Case{true, 0, false}, Case{false, 5, false}, Case{false, 0, false}}) {
+        SCOPED_TRACE(c.hour);
+        SCOPED_TRACE(c.hourView);
+        Refresh(View(kDay, c.hourView, c.hour, 3));
+        ASSERT_EQ(Cell(1, 3), QStringLiteral("100"));
+        for (int col : {1, 2}) {
+            for (int row : {1, 2, 3, 4}) {
+                const monitor::CellColors colors = Colors(col, row);
+                const monitor::CellColors expected =
+                    c.hourBefore ? aqua
+                                 : (row == 3 ? beyond : monitor::CellColors{Qt::white, Qt::black});
+                EXPECT_EQ(colors.background, expected.background) << col << " " << row;
+                EXPECT_EQ(colors.text, expected.text) << col << " " << row;
+            }
+        }
+        EXPECT_EQ(Colors(3, 3).background, beyond.background);
+        EXPECT_EQ(Colors(3, 1).background, QColor(Qt::white));
+        EXPECT_EQ(Colors(1, 0).background, QColor(Qt::white));  // the labels are not coloured
+    }
+}
+
+TEST_P(IntervalWindow, DeviationsBeyondTheAllowedPercentOrItsHalfAreHighlighted) {
+    if (Skipped())
+        GTEST_SKIP();
+    DisplayColours();
+    Indicator(1, 2, {kA});
+    // 102.5, 101.5 and 101 kW against a plan of 100; the fourth interval has no value.
+    const double kwh[] = {5.125, 5.075, 5.05};
+    Values(kA, kDay, 3, 1, 3, [&kwh](int n) { return kwh[n - 1]; });
+    Plan(1, kDay, 1, 100.0, 100.0);
+    Refresh(View(kDay, false, 0, 3));
+    EXPECT_EQ(Cell(1, 3), QStringLiteral("2.5"));
+    EXPECT_EQ(Cell(2, 3), QStringLiteral("1.5"));
+    EXPECT_EQ(Cell(3, 3), QStringLiteral("1"));
+    EXPECT_EQ(Cell(4, 3), QString());
+    EXPECT_EQ(Colors(1, 3).background, platform::ColorFromWin(kPerebor));
+    EXPECT_EQ(Colors(1, 3).text, QColor(Qt::white));
+    EXPECT_EQ(Colors(2, 3).background, platform::ColorFromWin(kHalfPerebor));
+    EXPECT_EQ(Colors(2, 3).text, QColor(Qt::white));
+    EXPECT_EQ(Colors(3, 3).background, QColor(Qt::white));
+    EXPECT_EQ(Colors(3, 3).text, QColor(Qt::black));
+    EXPECT_EQ(Colors(4, 3).background, QColor(Qt::white));
+    EXPECT_EQ(Colors(1, 1).background, QColor(Qt::white));  // only the deviation row
+}
+
+TEST_P(IntervalWindow, TitlesCarryTheAllowedPercentWithTheLocalesSeparator) {
+    if (Skipped())
+        GTEST_SKIP();
+    Indicator(1, 2, {kA});
+    allowPercent = 2.5;
+    TMDIChild& w = Refresh(View(kDay, true, 5, 3));
+    EXPECT_EQ(w.Grid->Cell(0, 3), QStringLiteral("Откл., 2.5%"));
+    EXPECT_EQ(Series(2).Title(), QStringLiteral("-2.5%"));
+    EXPECT_EQ(Series(3).Title(), QStringLiteral("+2.5%"));
+    EXPECT_EQ(w.Grid->Cell(0, 1), QStringLiteral("Факт, КВт"));
+    EXPECT_EQ(w.Grid->Cell(0, 2), QStringLiteral("ППП, КВт"));
+    EXPECT_EQ(w.Grid->Cell(0, 4), QStringLiteral("РД, КВт"));
+    EXPECT_EQ(w.Chart->Model().LeftAxis().Title(), QStringLiteral("Мощность, КВт"));
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    Refresh(View(kDay, true, 5, 3));
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(w.Grid->Cell(0, 3), QStringLiteral("Откл., 2,5%"));
+    EXPECT_EQ(Series(3).Title(), QStringLiteral("+2,5%"));
+}
+
+TEST_P(IntervalWindow, SeriesColoursStairsMarksAndLegendOfPowerAndAverageApart) {
+    if (Skipped())
+        GTEST_SKIP();
+    DisplayColours();
+    Indicator(1, 2, {kA});
+    TMDIChild& w = Refresh(View(kDay, true, 5, 3));
+    ASSERT_EQ(w.Chart->Model().SeriesCount(), 7);
+    EXPECT_EQ(Series(6).Title(), QStringLiteral("Средняя мощность"));
+    EXPECT_EQ(Series(5).Color(), platform::ColorFromWin(kFact));
+    EXPECT_EQ(Series(6).Color(), platform::ColorFromWin(kAvg));
+    EXPECT_EQ(Series(0).Color(), QColor(0x00, 0x80, 0x00));  // its points carry the colours
+    EXPECT_EQ(Series(1).Color(), platform::ColorFromWin(ColorPPP));
+    EXPECT_EQ(Series(3).Color(), platform::ColorFromWin(ColorCor));
+    EXPECT_EQ(Series(4).Color(), platform::ColorFromWin(ColorRD));
+
+    Stairs = true;
+    Marks = false;
+    Stairs_avg = false;
+    Marks_avg = true;
+    w.SetStairs();
+    w.SetMarks();
+    for (int s : {0, 1, 2, 3}) {
+        EXPECT_TRUE(Series(s).Stairs()) << s;
+        EXPECT_TRUE(Series(s).InvertedStairs()) << s;
+    }
+    EXPECT_FALSE(Series(4).Stairs());
+    EXPECT_FALSE(Series(6).Stairs());
+    EXPECT_FALSE(Series(0).MarksVisible());
+    EXPECT_TRUE(Series(6).MarksVisible());
+    Stairs = false;
+    Stairs_avg = true;
+    Marks = true;
+    Marks_avg = false;
+    w.SetStairs();
+    w.SetMarks();
+    EXPECT_FALSE(Series(0).Stairs());
+    EXPECT_TRUE(Series(6).Stairs());
+    EXPECT_TRUE(Series(6).InvertedStairs());
+    EXPECT_TRUE(Series(0).MarksVisible());
+    EXPECT_FALSE(Series(6).MarksVisible());
+
+    FullLegendName = false;
+    w.SetLegendTitles();
+    EXPECT_EQ(Series(5).Title(), QStringLiteral("Факт"));
+    EXPECT_EQ(Series(1).Title(), QStringLiteral("ППП"));
+    EXPECT_EQ(Series(4).Title(), QStringLiteral("РД"));
+    FullLegendName = true;
+    w.SetLegendTitles();
+    EXPECT_EQ(Series(5).Title(), QStringLiteral("Объем фактического потребления"));
+    EXPECT_EQ(Series(6).Title(), QStringLiteral("Средняя мощность"));
+}
+
+TEST_P(IntervalWindow, StatusPanelBlinksWhiteOnRedThenRedOnWhite) {
+    if (Skipped())
+        GTEST_SKIP();
+    Indicator(1, 2, {kA});
+    TMDIChild& w = Refresh(View(kDay, true, 5, 3));
+    auto colours = [&w] {
+        const QPalette p = w.p_Status->palette();
+        return std::pair{p.color(QPalette::Window), p.color(QPalette::WindowText)};
+    };
+    const std::pair whiteOnRed{QColor(Qt::red), QColor(Qt::white)};
+    const std::pair redOnWhite{QColor(Qt::white), QColor(Qt::red)};
+    w.Status = kNoStatus;
+    EXPECT_FALSE(w.ShowStatus());
+    EXPECT_FALSE(w.p_Status->isVisibleTo(&w));
+    EXPECT_EQ(colours(), whiteOnRed);  // swapped all the same
+    w.Status = kOver;
+    EXPECT_TRUE(w.ShowStatus());
+    EXPECT_TRUE(w.p_Status->isVisibleTo(&w));
+    EXPECT_EQ(w.p_Status->text(), QStringLiteral("Перебор"));
+    EXPECT_EQ(colours(), redOnWhite);
+    EXPECT_TRUE(w.ShowStatus());
+    EXPECT_EQ(colours(), whiteOnRed);
+    w.Status = kUnder;
+    EXPECT_TRUE(w.ShowStatus());
+    EXPECT_EQ(w.p_Status->text(), QStringLiteral("Недобор"));
+    EXPECT_EQ(colours(), redOnWhite);
+
+    // A new window: its first call gives white text on red.
+    ShownWindow fresh(monitor::IndicatorInfo{1, QStringLiteral("Завод"), 2});
+    fresh.Status = kOver;
+    fresh.ShowStatus();
+    const QPalette p = fresh.p_Status->palette();
+    EXPECT_EQ(p.color(QPalette::Window), QColor(Qt::red));
+    EXPECT_EQ(p.color(QPalette::WindowText), QColor(Qt::white));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, IntervalWindow, ::testing::Values("sqlite", "postgresql"));

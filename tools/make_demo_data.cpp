@@ -13,6 +13,7 @@
 
 #include "common/connection_settings.h"
 #include "db/schema.h"
+#include "monitor3/u_config.h"
 #include "platform/compname.h"
 #include "platform/credentials.h"
 #include "platform/errors.h"
@@ -206,6 +207,17 @@ QString WriteConnectionSettings(const Arguments& a, const QString& alias,
     return root;
 }
 
+// The interval edition would ask for its interval type at the first start:
+// the demo stores three-minute intervals unless a type was chosen before.
+void WriteIntervalType() {
+    platform::Registry reg;
+    reg.OpenKey(interval::kSettingsKey, true);
+    const QString name = QStringLiteral("TypeInterval");
+    if (!reg.ValueExists(name) || !interval::IsIntervalType(reg.ReadInteger(name))) {
+        reg.WriteInteger(name, 3);
+    }
+}
+
 void StorePassword(const QString& password) {
     platform::CredentialStore::SetTimeoutMs(5000);
     QString error;
@@ -241,6 +253,7 @@ void Run(const Arguments& a) {
     QString settings;
     if (!a.configDir.isEmpty()) {
         settings = WriteConnectionSettings(a, connectString, referencePath);
+        WriteIntervalType();
         if (!a.password.isEmpty()) {
             StorePassword(a.password);
         }

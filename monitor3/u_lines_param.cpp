@@ -1,0 +1,16 @@
+#include "u_lines_param.h"
+
+#include "u_config.h"
+
+namespace interval {
+
+Tf_lines_param* f_lines_param = nullptr;
+
+Tf_lines_param::Tf_lines_param(QWidget* parent)
+    : LineColoursDialogBase(parent, SettingsTable(), {{"Средняя мощность", "avg", "ColorAVG"}}),
+      p_avg(FurtherRow("avg").swatch),
+      btn_avg(FurtherRow("avg").button) {
+    resize(318, 326);
+}
+
+}  // namespace interval

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "dialogs/line_colours_base.h"
+
+namespace interval {
+
+// The colours of the interval edition's chart lines and highlighted table
+// cells; besides the rows both monitors have, the average power.
+class Tf_lines_param : public LineColoursDialogBase {
+    Q_OBJECT
+  public:
+    explicit Tf_lines_param(QWidget* parent = nullptr);
+
+    // The row "Средняя мощность".
+    ColorSwatch* const p_avg;
+    QToolButton* const btn_avg;
+};
+
+extern Tf_lines_param* f_lines_param;
+
+}  // namespace interval
