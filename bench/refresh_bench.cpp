@@ -317,6 +317,33 @@ void BM_Refresh(benchmark::State& state, std::string name, const Engine* engine,
     Summary()[name] = line;
 }
 
+// The bare baseline of a keystroke: the picker's own statement, prepared once,
+// run with the filter and stepped through to its last row.
+class BareFeederList {
+  public:
+    BareFeederList() {
+        query_ = QSqlQuery(DM->OS_vemta.Database());
+        query_.setForwardOnly(true);
+        query_.prepare(DM->q_fider.Sql());
+    }
+
+    int Run(const QString& filter) {
+        query_.bindValue(QStringLiteral(":filter"), filter);
+        if (!query_.exec()) {
+            throw platform::DatabaseError(query_.lastError().text());
+        }
+        int rows = 0;
+        while (query_.next()) {
+            ++rows;
+        }
+        query_.finish();
+        return rows;
+    }
+
+  private:
+    QSqlQuery query_;
+};
+
 // One keystroke that matches every feeder: the list is queried again and the
 // dialog drawn.
 void BM_FeederFilterKeystroke(benchmark::State& state, std::string name, const Engine* engine) {
@@ -326,27 +353,38 @@ void BM_FeederFilterKeystroke(benchmark::State& state, std::string name, const E
     picker.show();
     QImage image(picker.size(), QImage::Format_ARGB32_Premultiplied);
     const QStringList typed = {QStringLiteral("ф"), QStringLiteral("Ф")};
+    BareFeederList bare;
     int i = 0;
     int rows = 0;
-    std::vector<double> ms;
-    QElapsedTimer timer;
+    PairedTiming pairs;
+    std::vector<double> restMs;  // reading the rest of the list when idle
+    QElapsedTimer restTimer;
     for (auto _ : state) {
-        timer.start();
-        picker.e_filter->setText(typed[i++ % typed.size()]);
-        rows = picker.model->rowCount();
-        {
-            QPainter painter(&image);
-            picker.render(&painter);
+        const QString filter = typed[i++ % typed.size()];
+        pairs.Run(
+            state,
+            [&] {
+                picker.e_filter->setText(filter);
+                QPainter painter(&image);
+                picker.render(&painter);
+            },
+            [&] { benchmark::DoNotOptimize(bare.Run(filter)); });
+        restTimer.start();
+        while (DM->q_fider.HasUnreadRows()) {
+            QCoreApplication::processEvents();
         }
-        const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-        state.SetIterationTime(elapsed / 1000);
-        ms.push_back(elapsed);
-        benchmark::DoNotOptimize(rows);
+        restMs.push_back(static_cast<double>(restTimer.nsecsElapsed()) / 1e6);
+        rows = picker.model->rowCount();
     }
+    pairs.SetCounters(state);
     state.counters["rows"] = rows;
-    char line[200];
-    std::snprintf(line, sizeof line, "%-10s picker keystroke over %d feeders: %.1f ms (median)",
-                  engine->name.toUtf8().constData(), kPickerFeeders, Median(ms));
+    state.counters["rest_ms"] = Median(restMs);
+    char line[240];
+    std::snprintf(line, sizeof line,
+                  "%-10s picker keystroke over %d feeders: shown %.1f ms (+%.1f ms idle for the "
+                  "rest), bare %.1f ms, ratio median %.2f, min %.2f",
+                  engine->name.toUtf8().constData(), rows, pairs.ProgramMedian(), Median(restMs),
+                  pairs.BareMedian(), pairs.RatioMedian(), pairs.RatioMin());
     Summary()[name] = line;
 }
 

@@ -6,6 +6,13 @@
 QString CompName;
 TDM* DM = nullptr;
 
+namespace {
+
+// Rows of the feeder list read at once: more than a maximised picker shows.
+constexpr int kFeederListReadAhead = 100;
+
+}  // namespace
+
 const QString TDM::kMeteringConnection = QStringLiteral("OS_vemta");
 const QString TDM::kReferenceConnection = QStringLiteral("OS_kor_acs");
 const QString TDM::kSostavSql = QStringLiteral(
@@ -32,6 +39,9 @@ TDM::TDM()
                              "  and upper(t.txt) like '%'||upper(:filter)||'%'\n"
                              "\n"
                              "order by s.txt, o.txt, t.txt")) {
+    // The feeder list follows every keystroke of the picker's filter: it shows
+    // its first rows at once and reads the rest when the dialog is idle.
+    q_fider.SetReadAhead(kFeederListReadAhead);
     q_sp.SetUpdateTable(QStringLiteral("vemta_sp"), {QStringLiteral("id")});
     OS_vemta.StatementTimeoutMs = kStatementTimeoutMs;
     CompName = platform::ComputerName();

@@ -1,5 +1,6 @@
 #include "dataset.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -8,11 +9,14 @@
 
 #include "db_waits.h"
 #include "errors.h"
+#include "sessions.h"
 
 namespace platform {
 
 DataSet::DataSet(QString connectionName, QString sql)
     : connectionName_(std::move(connectionName)), sql_(std::move(sql)) {}
+
+DataSet::~DataSet() = default;
 
 void DataSet::SetSql(const QString& sql) {
     Close();
@@ -39,6 +43,7 @@ QVariant DataSet::Param(const QString& name) const {
 }
 
 void DataSet::Close() {
+    cursor_.reset();
     active_ = false;
     recNo_ = 0;
     fields_.clear();
@@ -56,6 +61,9 @@ DataSet::State DataSet::CurrentState() const {
 
 void DataSet::MoveTo(int index) {
     CheckBrowseMode();
+    if (index >= RecordCount()) {
+        ReadRows(index + 1);
+    }
     recNo_ = std::clamp(index, 0, RecordCount());
 }
 
@@ -64,6 +72,7 @@ bool DataSet::Locate(const QString& field, const QVariant& value) {
     if (f < 0) {
         throw DatabaseError(QStringLiteral("Field '%1' not found").arg(field));
     }
+    ReadRest();
     for (int i = 0; i < RecordCount(); ++i) {
         const QVariant& v = rows_[i][f];
         if (!v.isNull() && v.toString() == value.toString()) {
@@ -186,7 +195,15 @@ void DataSet::Delete() {
 
 void DataSet::Open() {
     Close();
-    QSqlQuery query = PrepareSql(connectionName_, sql_, params_);
+    // A result read in parts is scrolled where the driver keeps it whole in
+    // the client, so that other statements may run on the connection before
+    // the rest is read; otherwise (SQLite) it is stepped forward.
+    bool forwardOnly = true;
+    if (readAhead_ > 0) {
+        const QSqlDatabase db = OpenConnection(connectionName_);
+        forwardOnly = !db.driver()->hasFeature(QSqlDriver::QuerySize);
+    }
+    QSqlQuery query = PrepareSql(connectionName_, sql_, params_, forwardOnly);
     if (!query.exec()) {
         throw FailedStatement(connectionName_, query.lastError());
     }
@@ -196,19 +213,45 @@ void DataSet::Open() {
         fields_.insert(record.fieldName(i).toLower(), i);
         fieldNames_ << record.fieldName(i);
     }
-    while (query.next()) {
+    cursor_ = std::make_unique<QSqlQuery>(std::move(query));
+    cursorOpenings_ = ConnectionOpenings(connectionName_);
+    active_ = true;
+    try {
+        ReadRows(readAhead_ > 0 ? readAhead_ : INT_MAX);
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void DataSet::ReadRows(int upTo) {
+    if (!cursor_) {
+        return;
+    }
+    if (ConnectionOpenings(connectionName_) != cursorOpenings_) {
+        // The connection was opened anew (after a lost session): its old
+        // results are gone.
+        cursor_.reset();
+        throw DatabaseError(
+            QStringLiteral("Соединение с базой данных было открыто заново, прочитано строк: %1")
+                .arg(RecordCount()));
+    }
+    const int count = FieldCount();
+    while (RecordCount() < upTo) {
+        if (!cursor_->next()) {
+            const QSqlError error = cursor_->lastError();
+            cursor_.reset();
+            if (error.isValid()) {
+                throw FailedStatement(connectionName_, error);
+            }
+            return;
+        }
         QVector<QVariant> row(count);
         for (int i = 0; i < count; ++i) {
-            row[i] = query.value(i);
+            row[i] = cursor_->value(i);
         }
         rows_.push_back(std::move(row));
     }
-    if (query.lastError().isValid()) {
-        const DatabaseError error = FailedStatement(connectionName_, query.lastError());
-        Close();
-        throw error;
-    }
-    active_ = true;
 }
 
 int DataSet::FieldIndex(const QString& name) const {

@@ -5,7 +5,9 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <climits>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "sql.h"
@@ -19,11 +21,27 @@ namespace platform {
 // With an update table set, the current row can be edited in place: Edit,
 // SetField, then Post writes the changed fields by the row's key. Moving to
 // another row posts a pending edit first; closing the query discards it.
+//
+// With a read-ahead set, Open reads only that many rows and the rest of the
+// result is read when asked for: by ReadRows, or by moving past the rows read.
+// Until the last row is read the statement stays open (on SQLite it keeps the
+// file's read lock), so a view reads the rest as soon as it has shown the
+// first rows. RecordCount counts the rows read.
 class DataSet {
   public:
     enum class State { Inactive, Browse, Edit };
 
     DataSet(QString connectionName, QString sql);
+    ~DataSet();
+    DataSet(const DataSet&) = delete;
+    DataSet& operator=(const DataSet&) = delete;
+
+    void SetReadAhead(int rows) { readAhead_ = rows; }  // 0: every row at Open
+    bool HasUnreadRows() const { return cursor_ != nullptr; }
+    // Reads until `upTo` rows are read or the result ends; throws
+    // DatabaseError (the rows read so far stay).
+    void ReadRows(int upTo);
+    void ReadRest() { ReadRows(INT_MAX); }
 
     void SetSql(const QString& sql);
     const QString& Sql() const { return sql_; }
@@ -81,6 +99,9 @@ class DataSet {
     QHash<QString, int> fields_;
     QStringList fieldNames_;
     std::vector<QVector<QVariant>> rows_;
+    int readAhead_ = 0;
+    std::unique_ptr<QSqlQuery> cursor_;  // the open result while rows are unread
+    quint64 cursorOpenings_ = 0;         // the connection's openings when it was run
     QString updateTable_;
     QStringList keyFields_;
     QHash<QString, FieldCheck> checks_;  // by lower-case field name

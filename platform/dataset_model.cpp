@@ -1,14 +1,19 @@
 #include "dataset_model.h"
 
 #include <QLocale>
+#include <QTimer>
+#include <climits>
 #include <cmath>
 
 #include "dataset.h"
 #include "errors.h"
+#include "handlers.h"
 
 namespace platform {
 
 namespace {
+
+constexpr int kFetchBlock = 256;  // rows read when a view scrolls to the end
 
 QLocale PlainLocale() {
     QLocale locale;
@@ -54,7 +59,51 @@ DataSetModel::DataSetModel(DataSet& dataSet, std::vector<Column> columns, QObjec
 
 void DataSetModel::Reset() {
     beginResetModel();
+    unannounced_ = 0;
     endResetModel();
+    ReadRestWhenIdle();
+}
+
+void DataSetModel::ReadRestWhenIdle() {
+    if (dataSet_.HasUnreadRows()) {
+        QTimer::singleShot(0, this, [this] { ReadRows(INT_MAX); });
+    }
+}
+
+void DataSetModel::ReadRows(int upTo) {
+    if (!dataSet_.HasUnreadRows()) {
+        return;
+    }
+    const int before = dataSet_.RecordCount();
+    RunHandler([&] {
+        try {
+            dataSet_.ReadRows(upTo);
+        } catch (...) {
+            AnnounceRowsFrom(before);  // what was read before the error
+            throw;
+        }
+        AnnounceRowsFrom(before);
+    });
+}
+
+void DataSetModel::AnnounceRowsFrom(int before) {
+    const int after = dataSet_.RecordCount();
+    if (after > before) {
+        unannounced_ = after - before;
+        beginInsertRows(QModelIndex(), before, after - 1);
+        unannounced_ = 0;
+        endInsertRows();
+    }
+}
+
+bool DataSetModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && dataSet_.Active() && dataSet_.HasUnreadRows();
+}
+
+void DataSetModel::fetchMore(const QModelIndex& parent) {
+    if (!parent.isValid()) {
+        ReadRows(dataSet_.RecordCount() + kFetchBlock);
+    }
 }
 
 void DataSetModel::SetCurrentRow(int row) {
@@ -72,7 +121,7 @@ int DataSetModel::FieldIndexOf(int column) const {
 }
 
 int DataSetModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() || !dataSet_.Active() ? 0 : dataSet_.RecordCount();
+    return parent.isValid() || !dataSet_.Active() ? 0 : dataSet_.RecordCount() - unannounced_;
 }
 
 int DataSetModel::columnCount(const QModelIndex& parent) const {

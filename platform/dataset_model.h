@@ -34,7 +34,8 @@ class DataSetModel : public QAbstractTableModel {
     DataSetModel(DataSet& dataSet, std::vector<Column> columns, QObject* parent = nullptr);
 
     // Call after the data set was opened, closed or changed other than
-    // through this model.
+    // through this model. Rows the data set has not read yet are read as
+    // soon as the event loop is idle (and when the view scrolls to them).
     void Reset();
     // Makes `row` the data set's current row (posting a pending edit of
     // another row, which may throw) and moves the row marker to it.
@@ -50,8 +51,17 @@ class DataSetModel : public QAbstractTableModel {
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
   private:
+    // Reads rows of the data set up to `upTo` and shows them as inserted;
+    // an error goes to the application's error box.
+    void ReadRows(int upTo);
+    void ReadRestWhenIdle();
+    void AnnounceRowsFrom(int before);
+
+    int unannounced_ = 0;  // rows read but not yet announced to the views
     DataSet& dataSet_;
     std::vector<Column> columns_;
 };

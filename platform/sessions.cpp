@@ -12,6 +12,7 @@
 #include "connect_string.h"
 #include "db_waits.h"
 #include "errors.h"
+#include "unicode_upper.h"
 
 namespace platform {
 
@@ -41,9 +42,9 @@ void UnicodeUpper(sqlite3_context* context, int argc, sqlite3_value** argv) {
     }
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
     const int bytes = sqlite3_value_bytes(argv[0]);
-    const QByteArray upper = QString::fromUtf8(text, bytes).toUpper().toUtf8();
-    sqlite3_result_text(context, upper.constData(), static_cast<int>(upper.size()),
-                        SQLITE_TRANSIENT);
+    thread_local std::string upper;
+    UpperUtf8(text, bytes, upper);
+    sqlite3_result_text(context, upper.data(), static_cast<int>(upper.size()), SQLITE_TRANSIENT);
 }
 
 sqlite3* SqliteHandle(const QSqlDatabase& db) {
@@ -82,6 +83,7 @@ void DropConnection(const QString& connectionName) {
     if (!QSqlDatabase::contains(connectionName)) {
         return;
     }
+    CountOpening(connectionName);  // whatever ran on it is gone with it
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
         db.close();

@@ -76,9 +76,9 @@ class ReferenceConnection : public NamedConnection {
     void SetConnected(bool connected);
 };
 
-// How many times the named connection was opened in this run: statements
-// prepared on one opening do not exist on the next (the server has a new
-// session).
+// How many times the named connection was opened or dropped in this run:
+// statements prepared and results read on one opening do not exist on the
+// next (the server has a new session).
 quint64 ConnectionOpenings(const QString& connectionName);
 
 // The driver's text of an error, never empty.

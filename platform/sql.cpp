@@ -26,9 +26,10 @@ bool MentionsParam(const QString& sql, const QString& name) {
 
 }  // namespace
 
-QSqlQuery PrepareSql(const QString& connectionName, const QString& sql, const SqlParams& params) {
+QSqlQuery PrepareSql(const QString& connectionName, const QString& sql, const SqlParams& params,
+                     bool forwardOnly) {
     QSqlQuery query(OpenConnection(connectionName));
-    query.setForwardOnly(true);
+    query.setForwardOnly(forwardOnly);
     if (!query.prepare(sql)) {
         throw FailedStatement(connectionName, query.lastError());
     }

@@ -14,8 +14,11 @@ using SqlParams = std::vector<std::pair<QString, QVariant>>;
 // DatabaseError. Returns the number of rows affected.
 int ExecSql(const QString& connectionName, const QString& sql, const SqlParams& params = {});
 
-// A forward-only statement prepared on the named connection with the
-// parameters that its text mentions bound; throws DatabaseError.
-QSqlQuery PrepareSql(const QString& connectionName, const QString& sql, const SqlParams& params);
+// A statement prepared on the named connection with the parameters that its
+// text mentions bound; throws DatabaseError. Forward-only unless asked: a
+// scrollable result of a driver that knows the result's size is kept whole
+// by the client and its values are converted when they are read.
+QSqlQuery PrepareSql(const QString& connectionName, const QString& sql, const SqlParams& params,
+                     bool forwardOnly = true);
 
 }  // namespace platform

@@ -333,6 +333,44 @@ TEST_P(IndicatorEditor, PickerFilterFollowsTypingAndAnEmptySelectionIsOk) {
     EXPECT_EQ(Count(QStringLiteral("select count(*) from vemta_sp_sostav")), 0);
 }
 
+// A list longer than what the picker reads at once: the first rows show at
+// once, the rest arrives when the dialog is idle, and a row read late is
+// picked like any other, also after another statement ran on the connection.
+TEST_P(IndicatorEditor, LongFeederListIsReadWhileThePickerShowsItsFirstRows) {
+    if (Skipped())
+        GTEST_SKIP();
+    const QString m = TDM::kMeteringConnection;
+    ExecSql(m, QStringLiteral("insert into obekt values (20, 1, 'РП-2')"));
+    for (int n = 1; n <= 300; ++n) {
+        ExecSql(m, QStringLiteral("insert into fid values (1, 20, :n, :t)"),
+                {{QStringLiteral("n"), n},
+                 {QStringLiteral("t"), QStringLiteral("Л-%1").arg(n, 3, 10, QLatin1Char('0'))}});
+    }
+    CurrentSpId = 1;
+    Indicator(1, QStringLiteral("Завод"));
+    int rowsAtOnce = -1;
+    WhenModal([&](QWidget* modal) {
+        auto* picker = qobject_cast<Tf_incl*>(modal);
+        picker->e_filter->setText(QStringLiteral("л-"));
+        rowsAtOnce = picker->model->rowCount();
+        ExecSql(m, QStringLiteral("select count(*) from fid"));  // another statement meanwhile
+        QTRY_COMPARE(picker->model->rowCount(), 300);
+        EXPECT_FALSE(DM->q_fider.HasUnreadRows());
+        EXPECT_EQ(picker->model->data(picker->model->index(299, 0), Qt::DisplayRole).toString(),
+                  QStringLiteral("Л-300"));
+        picker->dbg_P->selectionModel()->select(
+            picker->model->index(299, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        picker->btn_ok->click();
+    });
+    EXPECT_EQ(f_incl->exec(), QDialog::Accepted);
+    EXPECT_GT(rowsAtOnce, 0);
+    EXPECT_LT(rowsAtOnce, 300);
+    EXPECT_EQ(Count(QStringLiteral(
+                  "select count(*) from vemta_sp_sostav where n_ob = 20 and n_fid = 300")),
+              1);
+    EXPECT_EQ(messages.messages().size(), 0u);
+}
+
 TEST_P(IndicatorEditor, PickerRowMarkerFollowsTheClickedRow) {
     if (Skipped())
         GTEST_SKIP();

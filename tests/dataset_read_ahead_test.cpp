@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "platform/dataset.h"
+#include "platform/errors.h"
+#include "platform/sql.h"
+#include "test_support_core.h"
+
+using namespace testing_support;
+
+namespace {
+
+const QString kConnection = QStringLiteral("read_ahead");
+
+// A data set that reads the first rows of a result at once and the rest when
+// asked, on a metering database of either engine.
+class ReadAhead : public ::testing::TestWithParam<const char*> {
+  protected:
+    void SetUp() override {
+        const QString metering = MakeMeteringOf(GetParam(), box);
+        if (metering.isEmpty()) {
+            if (qEnvironmentVariableIsSet("KVADROL_REQUIRE_PG")) {
+                FAIL() << "PostgreSQL promised but not reachable";
+            }
+            GTEST_SKIP() << "no PostgreSQL server";
+        }
+        connectString = metering;
+        OpenFixtureConnection(kConnection, metering);
+        for (int n = 1; n <= 10; ++n) {
+            platform::ExecSql(
+                kConnection, QStringLiteral("insert into fid values (1, 10, :n, :t)"),
+                {{QStringLiteral("n"), n}, {QStringLiteral("t"), QStringLiteral("Ф-%1").arg(n)}});
+        }
+        q.SetReadAhead(3);
+    }
+
+    std::vector<int> Numbers() const {
+        std::vector<int> numbers;
+        for (int row = 0; row < q.RecordCount(); ++row) {
+            numbers.push_back(q.Value(row, 0).toInt());
+        }
+        return numbers;
+    }
+
+    Sandbox box;
+    QString connectString;
+    platform::DataSet q{kConnection,
+                        QStringLiteral("select n_fid from fid where n_fid > :m order by n_fid")};
+};
+
+TEST_P(ReadAhead, RowsAreReadAsTheyAreAskedFor) {
+    q.SetParam(QStringLiteral("m"), 0);
+    q.Open();
+    EXPECT_EQ(q.RecordCount(), 3);
+    EXPECT_TRUE(q.HasUnreadRows());
+    q.MoveTo(5);  // past the rows read
+    EXPECT_EQ(q.RecNo(), 5);
+    EXPECT_EQ(q.Field(QStringLiteral("n_fid")).toInt(), 6);
+    EXPECT_EQ(q.RecordCount(), 6);
+    // Another statement on the connection before the rest is read.
+    platform::ExecSql(kConnection, QStringLiteral("update fid set txt = 'x' where n_fid = 1"));
+    EXPECT_TRUE(q.Locate(QStringLiteral("n_fid"), 10));  // looks through every row
+    EXPECT_EQ(q.RecNo(), 9);
+    EXPECT_FALSE(q.HasUnreadRows());
+    EXPECT_EQ(Numbers(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    // Moving row by row to the end of a result read in parts.
+    q.SetParam(QStringLiteral("m"), 4);
+    q.Open();
+    int rows = 0;
+    for (q.First(); !q.Eof(); q.Next()) {
+        ++rows;
+    }
+    EXPECT_EQ(rows, 6);
+    EXPECT_FALSE(q.HasUnreadRows());
+}
+
+TEST_P(ReadAhead, ResultsShorterThanTheReadAheadAndClosingWithRowsUnread) {
+    q.SetParam(QStringLiteral("m"), 8);
+    q.Open();
+    q.ReadRest();
+    EXPECT_EQ(Numbers(), (std::vector<int>{9, 10}));
+    q.SetParam(QStringLiteral("m"), 0);
+    q.Open();
+    ASSERT_TRUE(q.HasUnreadRows());
+    q.Close();
+    EXPECT_FALSE(q.HasUnreadRows());
+    EXPECT_EQ(q.RecordCount(), 0);
+    // The statement is gone: the table can be written and read again.
+    platform::ExecSql(kConnection, QStringLiteral("delete from fid where n_fid > 5"));
+    q.Open();
+    q.ReadRest();
+    EXPECT_EQ(Numbers(), (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+TEST_P(ReadAhead, ConnectionOpenedAnewEndsTheReadingWithAClearError) {
+    q.SetParam(QStringLiteral("m"), 0);
+    q.Open();
+    OpenFixtureConnection(kConnection, connectString);  // as after a lost session
+    try {
+        q.ReadRest();
+        FAIL() << "no error";
+    } catch (const platform::DatabaseError& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("открыто заново"))) << e.text().toStdString();
+    }
+    EXPECT_EQ(Numbers(), (std::vector<int>{1, 2, 3}));  // what was read stays
+    EXPECT_FALSE(q.HasUnreadRows());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ReadAhead, ::testing::Values("sqlite", "postgresql"));
+
+}  // namespace
