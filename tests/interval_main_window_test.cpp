@@ -639,7 +639,11 @@ TEST_F(IntervalMainWindow, MenusOfThisEdition) {
 TEST_F(IntervalMainWindow, GeneralSettingsOkRebuildsCancelOnlySetsTheTimers) {
     Setting("TypeInterval", 3);
     Start();
-    const QList<CountingChild*> before = Windows();
+    // Windows are told apart by a mark, not by their address: a new window
+    // may take the place of a deleted one.
+    for (CountingChild* w : Windows()) {
+        w->setProperty("madeBefore", true);
+    }
     ASSERT_FALSE(form->Timer1->isActive());
     WhenModal([](QWidget* modal) {
         auto* d = qobject_cast<Tf_settings*>(modal);
@@ -658,11 +662,14 @@ TEST_F(IntervalMainWindow, GeneralSettingsOkRebuildsCancelOnlySetsTheTimers) {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Квадрол по одноминутным интервалам"));
     EXPECT_EQ(IntervalCount, 62);
     ASSERT_EQ(Windows().size(), 2);
-    EXPECT_NE(Windows()[0], before[0]);  // rebuilt
+    EXPECT_FALSE(Windows()[0]->property("madeBefore").isValid());  // rebuilt
     EXPECT_EQ(Windows()[0]->Rows.size(), 62u);
 
     // Cancel takes no control over, yet the timers follow the settings.
     const QList<CountingChild*> rebuilt = Windows();
+    for (CountingChild* w : rebuilt) {
+        w->setProperty("rebuilt", true);
+    }
     AutoRefresh = false;
     RefreshTime = 3;
     WhenModal([](QWidget* modal) {
@@ -675,6 +682,9 @@ TEST_F(IntervalMainWindow, GeneralSettingsOkRebuildsCancelOnlySetsTheTimers) {
     EXPECT_FALSE(form->Timer1->isActive());
     EXPECT_EQ(form->Timer1->interval(), 3000);
     EXPECT_EQ(Windows(), rebuilt);
+    for (CountingChild* w : Windows()) {
+        EXPECT_TRUE(w->property("rebuilt").toBool());  // the same windows
+    }
     EXPECT_EQ(Refreshes(), (QList<int>{1, 1}));
     EXPECT_TRUE(messages.messages().empty()) << messages.texts().join(" | ").toStdString();
 }

@@ -41,8 +41,12 @@ QString& FixtureFolder() {
 }  // namespace
 
 bool MakeFixtures(QString* error) {
-    // Under ctest the workbooks are made once for all test processes.
-    const QString shared = qEnvironmentVariable("KVADROL_TEST_WORKBOOKS");
+    // Under ctest the workbooks are made once for all test processes (in the
+    // folder of the test run when it has one).
+    QString shared = qEnvironmentVariable("KVADROL_RUN_WORKBOOKS");
+    if (shared.isEmpty()) {
+        shared = qEnvironmentVariable("KVADROL_TEST_WORKBOOKS");
+    }
     if (!Folder().isValid()) {
         *error = QStringLiteral("no temporary folder");
         return false;

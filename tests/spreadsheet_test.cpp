@@ -4,7 +4,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 
@@ -619,11 +618,13 @@ TEST(SpreadsheetBadInput, LimitsStopOversizedWorkbooksEarly) {
                   QStringLiteral("Книга Excel «%1» слишком велика для обработки.")
                       .arg(Native(Fixture(QString::fromUtf8(name)))));
     }
-    // The zip bomb is refused after unpacking no more than the part limit.
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_THROW(Workbook::Open(Fixture(QStringLiteral("bomb.xlsx"))), SpreadsheetError);
-    EXPECT_LT(timer.elapsed(), 20000);
+    // The zip bomb is refused by the limit of one unpacked part.
+    platform::SpreadsheetLimits partLimit;
+    partLimit.maxPartBytes = 1024 * 1024;
+    partLimit.maxUnpackedBytes = 1LL << 40;
+    EXPECT_EQ(ErrorOf([&] { Workbook::Open(Fixture(QStringLiteral("bomb.xlsx")), partLimit); }),
+              QStringLiteral("Книга Excel «%1» слишком велика для обработки.")
+                  .arg(Native(Fixture(QStringLiteral("bomb.xlsx")))));
 }
 
 TEST(SpreadsheetBadInput, NullHandlesAreRefused) {

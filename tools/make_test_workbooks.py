@@ -664,6 +664,8 @@ if __name__ == "__main__":
     if len(sys.argv) == 3 and sys.argv[1] == "--dump":
         dump(sys.argv[2])
     elif len(sys.argv) == 2:
-        make_all(sys.argv[1])
+        # A test run of its own (tools/test.sh) keeps its workbooks apart from
+        # other runs on the same build folder.
+        make_all(os.environ.get("KVADROL_RUN_WORKBOOKS") or sys.argv[1])
     else:
         sys.exit(__doc__)

@@ -33,6 +33,8 @@ export XDG_DATA_HOME="$work/data"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 export KVADROL_REQUIRE_KEYRING=1
+# Test workbooks of this run, apart from those of other runs on this build.
+export KVADROL_RUN_WORKBOOKS="$work/workbooks"
 
 # A zone with clock changes, so that a stray local-time conversion fails.
 export TZ=Europe/Berlin
