@@ -5,6 +5,7 @@
 
 #include "common/hour_key.h"
 #include "platform/errors.h"
+#include "platform/numbers.h"
 
 namespace {
 
@@ -23,8 +24,20 @@ std::optional<double> LocaleNumber(const QString& text, const QLocale& locale) {
 
 }  // namespace
 
-double FillValue(const QString& text, const QLocale& locale) {
-    return LocaleNumber(text, locale).value_or(0.0);
+std::optional<double> FillValue(const QString& text, const QLocale& locale) {
+    const std::optional<double> value = LocaleNumber(text, locale);
+    if (!value || !platform::IsUsableNumber(*value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+double RequireFillValue(const QString& text, const QLocale& locale) {
+    const std::optional<double> value = FillValue(text, locale);
+    if (!value) {
+        throw platform::Error(QStringLiteral("«%1» не является числом.").arg(text));
+    }
+    return *value;
 }
 
 std::optional<int> CoordinateValue(const QString& text) {

@@ -16,8 +16,13 @@
 #include "common/u_excel.h"
 
 // A fill-value field's text as a number in the locale's form (its decimal
-// separator, no grouping); 0 for a text that is no finite number.
-double FillValue(const QString& text, const QLocale& locale = QLocale());
+// separator, no grouping); nothing for a text that is no number the programs
+// compute with (no number, not finite, or beyond platform::kLargestNumber).
+std::optional<double> FillValue(const QString& text, const QLocale& locale = QLocale());
+// The value of a fill-value field; a text that is no such number is refused
+// with the message the grids give for a typed one (platform::Error), so that
+// a typo never wipes the day's values.
+double RequireFillValue(const QString& text, const QLocale& locale = QLocale());
 
 // A coordinate field's text as a coordinate: any integer but -100 (0 and
 // negative numbers included). Nothing for an empty text, a text that is no

@@ -48,7 +48,7 @@ TDM::TDM()
 }
 
 platform::WaitRound TDM::BeginRefresh() {
-    platform::WaitRound round;
+    platform::WaitRound round{std::chrono::milliseconds(kRefreshDeadlineMs)};
     EnsureMeteringSession(OS_vemta);
     return round;
 }

@@ -34,11 +34,17 @@ class TDM {
 
     // Starts one refresh of all windows: brings a lost metering session back
     // (EnsureMeteringSession) and bounds the waits on busy databases until
-    // the returned round ends.
+    // the returned round ends: locked files are waited for once, and what a
+    // server has not answered kRefreshDeadlineMs after the start is cut off.
     [[nodiscard]] platform::WaitRound BeginRefresh();
 
-    // Longest run or lock wait of a metering statement on a server.
+    // Longest run or lock wait of a metering statement on a server, kept by
+    // the server: the session stays usable.
     static constexpr int kStatementTimeoutMs = 4000;
+    // Longest time a refresh of all windows waits for a server in all, kept
+    // by the client whatever the server does; a session cut off is logged on
+    // again at the next refresh.
+    static constexpr int kRefreshDeadlineMs = 4500;
 
     // Text of q_sostav_sp, also for readers that need a query of their own.
     static const QString kSostavSql;

@@ -319,12 +319,12 @@ void Tf_limits::FillColumn(const QString& column, const QVariant& value) {
 }
 
 void Tf_limits::btn_fill_pppClick() {
-    FillColumn(TLimitsDay::kPppColumn, FillValue(e_val_ppp->text()));
+    FillColumn(TLimitsDay::kPppColumn, RequireFillValue(e_val_ppp->text()));
     ReopenLimits();
 }
 
 void Tf_limits::btn_fill_rdClick() {
-    FillColumn(TLimitsDay::kRdColumn, FillValue(e_val_rd->text()));
+    FillColumn(TLimitsDay::kRdColumn, RequireFillValue(e_val_rd->text()));
     ReopenLimits();
 }
 

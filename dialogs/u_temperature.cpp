@@ -184,7 +184,7 @@ void Tf_temperature::FillTemperature(double value) {
 }
 
 void Tf_temperature::SpeedButton2Click() {
-    FillTemperature(FillValue(Edit1->text()));
+    FillTemperature(RequireFillValue(Edit1->text()));
     ReopenTemperature();
 }
 

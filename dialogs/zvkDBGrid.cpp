@@ -74,9 +74,36 @@ class TzvkGridDelegate : public QStyledItemDelegate {
         static_cast<QLineEdit*>(editor)->setText(index.data(Qt::DisplayRole).toString());
     }
 
+    // Runs `apply`, which puts the editor's text into the field, as a
+    // handler; false when it failed (its box has been shown). A box refusing
+    // the text takes the focus from the editor: meanwhile that neither
+    // applies the text a second time (a second box) nor closes the editor,
+    // which keeps the text for the user to mend.
+    template <class F>
+    bool RunApply(F&& apply) const {
+        if (applying_) {
+            return false;  // the box refusing this text is open
+        }
+        applying_ = true;
+        bool applied = false;
+        platform::RunHandler([&] {
+            apply();
+            applied = true;
+        });
+        applying_ = false;
+        return applied;
+    }
+
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override {
-        platform::RunHandler([&] { Apply(editor, model, index); });
+        RunApply([&] { Apply(editor, model, index); });
+    }
+
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (applying_ && event->type() == QEvent::FocusOut) {
+            return false;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
@@ -96,6 +123,7 @@ class TzvkGridDelegate : public QStyledItemDelegate {
 
     TzvkDBGrid* grid_;
     mutable QPointer<QWidget> editor_;
+    mutable bool applying_ = false;
 };
 
 TzvkDBGrid::TzvkDBGrid(QWidget* parent) : QTableView(parent) {
@@ -283,12 +311,7 @@ bool TzvkDBGrid::eventFilter(QObject* watched, QEvent* event) {
         emit keyPress(key);
         return false;
     }
-    bool applied = false;
-    platform::RunHandler([&] {
-        UpdateData();
-        applied = true;
-    });
-    if (applied) {
+    if (delegate_->RunApply([this] { UpdateData(); })) {
         emit keyPress(key);
     }
     return true;

@@ -36,6 +36,7 @@ class TMDIChild_Temperature : public TMDIChild {
 
   protected:
     void ClearRows() override;
+    QString ReportName() const override { return QStringLiteral("Температура"); }
 
   private:
     void FillTableAndChart(const Period& period);

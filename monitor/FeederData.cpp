@@ -95,8 +95,12 @@ QString FeederDataQuery::SumsSql(const std::vector<int>& objectFeederCounts) {
 }
 
 QString FeederDataQuery::BadValuesSql(const std::vector<int>& objectFeederCounts) {
-    return QStringLiteral("select val from (\n") + FeederValueRows(objectFeederCounts) +
-           QStringLiteral("\n) t\nwhere val is not null and not (%1)").arg(kUsable);
+    return QStringLiteral("select dd_mm_yyyy, n_inter_ras, val from (\n") +
+           FeederValueRows(objectFeederCounts) +
+           QStringLiteral(
+               "\n) t\nwhere val is not null and not (%1)\n"
+               "order by dd_mm_yyyy, n_inter_ras")
+               .arg(kUsable);
 }
 
 QSqlQuery& FeederDataQuery::Prepared(const std::vector<int>& shape) {
@@ -187,10 +191,11 @@ void FeederDataQuery::Load(const QDateTime& begDate, const QDateTime& endDate, i
             throw platform::FailedStatement(connectionName_, badValues.lastError());
         }
         while (badValues.next()) {
-            const QVariant value = badValues.value(0);
-            double number = 0;
-            problems << (monitor::ToNumber(value, number) ? monitor::OutOfRangeText(number)
-                                                          : monitor::NotANumberText(value));
+            // The half-hour n belongs to hour (n + 1) / 2 of its day.
+            const QDate day = platform::ParseDbDateTime(badValues.value(0)).date();
+            const int hour = (badValues.value(1).toInt() + 1) / 2;
+            problems << monitor::ProblemAt(monitor::HourText(day, hour),
+                                           monitor::ValueProblemText(badValues.value(2)));
         }
     }
 }

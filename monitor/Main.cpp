@@ -226,32 +226,24 @@ void TMainForm::UpdateTemperatureWindow() {
     }
 }
 
-void TMainForm::BuildWindows() {
-    const platform::WaitRound round = DM->BeginRefresh();
-    CloseAllWindows();
-    RequeryIndicators();
-    ForEachShownIndicator([this](const monitor::IndicatorInfo& indicator) {
-        CurrentId = indicator.id;
-        CurrentCaption = indicator.name;
-        CurrentName = CurrentCaption;
-        CurrentAllowPercent = indicator.allowPercent;
-        CreateIndicatorWindow(CurrentCaption);
-    });
-    UpdateTemperatureWindow();
-    TileChildren();
-    ApplyTitles();
-    SetStairsAll();
-    SetMarksAll();
+void TMainForm::MakeIndicatorWindow(const monitor::IndicatorInfo& indicator) {
+    CurrentId = indicator.id;
+    CurrentCaption = indicator.name;
+    CurrentName = CurrentCaption;
+    CurrentAllowPercent = indicator.allowPercent;
+    CreateIndicatorWindow(CurrentCaption);
 }
 
-void TMainForm::RefreshAll() {
-    const platform::WaitRound round = DM->BeginRefresh();
-    const Period period = CurrentPeriod();
-    RefreshChildren([&period](monitor::IndicatorWindow* window) {
-        if (auto* child = qobject_cast<TMDIChild*>(window)) {
-            child->RefreshData(period);
-        }
-    });
+void TMainForm::AfterIndicatorWindows() {
+    UpdateTemperatureWindow();
+}
+
+void TMainForm::RefreshChild(monitor::IndicatorWindow* window) {
+    if (auto* temperature = qobject_cast<TMDIChild_Temperature*>(window)) {
+        temperature->RefreshTemperature(CurrentPeriod());
+    } else if (auto* child = qobject_cast<TMDIChild*>(window)) {
+        child->RefreshData(CurrentPeriod());
+    }
 }
 
 void TMainForm::ApplyTitles() {

@@ -65,7 +65,6 @@ class TMainForm : public monitor::MdiFrame {
     void ComputePeriod() override;
     // The period as the windows get it.
     Period CurrentPeriod() const;
-    void BuildWindows() override;
     void CloseAllWindows() override;
     TMDIChild* CreateIndicatorWindow(const QString& caption);
     // Makes the window of an indicator.
@@ -73,10 +72,9 @@ class TMainForm : public monitor::MdiFrame {
     // Makes the temperature window.
     virtual TMDIChild* NewTemperatureWindow();
     void UpdateTemperatureWindow();
-    void RefreshAll() override;
-    void ApplyTitles();
-    void SetStairsAll();
-    void SetMarksAll();
+    void ApplyTitles() override;
+    void SetStairsAll() override;
+    void SetMarksAll() override;
 
     // The child windows in the order of the child list.
     QList<TMDIChild*> Children() const;
@@ -89,6 +87,15 @@ class TMainForm : public monitor::MdiFrame {
     QToolButton* btn_ov = nullptr;       // bypass switches (hidden)
     // The spreadsheet server object of the report.
     TExcelApplication EA;
+
+  protected:
+    // The refresh of all windows: the temperature window with
+    // RefreshTemperature, every other window with RefreshData.
+    void RefreshChild(monitor::IndicatorWindow* child) override;
+    // The rebuild: the indicator made current, then its window; after the
+    // indicator windows the temperature window.
+    void MakeIndicatorWindow(const monitor::IndicatorInfo& indicator) override;
+    void AfterIndicatorWindows() override;
 
   private:
     void CreateComponents();

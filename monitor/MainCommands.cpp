@@ -53,17 +53,8 @@ void TMainForm::N7Click() {
                     UpdateTemperatureWindow();
                 }
                 ApplyTitles();
-                if (auto* window = qobject_cast<TMDIChild_Temperature*>(MDIChild_Temperature)) {
-                    try {
-                        window->RefreshTemperature(CurrentPeriod());
-                        window->SetStale(false);
-                    } catch (const monitor::ValueProblems&) {
-                        window->SetStale(false);
-                        throw;
-                    } catch (const std::exception&) {
-                        window->SetStale(true);
-                        throw;
-                    }
+                if (MDIChild_Temperature != nullptr) {
+                    RefreshOne(MDIChild_Temperature);
                 }
             } else {
                 UpdateTemperatureWindow();

@@ -6,6 +6,7 @@
 #include "HourlyDisplay.h"
 #include "HourlyRows.h"
 #include "common/hour_key.h"
+#include "monitor_shared/row_values.h"
 #include "platform/chart_model.h"
 #include "platform/dataset.h"
 #include "platform/wall_clock.h"
@@ -38,20 +39,10 @@ std::vector<TemperatureRow> LoadTemperatureRows(const QString& connectionName,
     std::vector<TemperatureRow> rows;
     rows.reserve(static_cast<size_t>(q.RecordCount()));
     for (int i = 0; i < q.RecordCount(); ++i) {
-        const QVariant value = q.Value(i, valueField);
-        Variant temperature;
-        if (!value.isNull()) {
-            bool ok = false;
-            const double number = value.toDouble(&ok);
-            if (ok && std::isfinite(number)) {
-                temperature = number;
-            } else {
-                problems
-                    << QStringLiteral("Температура не является числом: '%1'").arg(value.toString());
-            }
-        }
-        rows.push_back(
-            {HourKeyReadBack(platform::ParseDbDateTime(q.Value(i, keyField))), temperature});
+        const QDateTime key = platform::ParseDbDateTime(q.Value(i, keyField));
+        const Variant temperature =
+            monitor::UsableOrNull(q.Value(i, valueField), monitor::HourKeyText(key), problems);
+        rows.push_back({HourKeyReadBack(key), temperature});
     }
     return rows;
 }

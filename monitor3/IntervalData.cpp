@@ -39,14 +39,19 @@ void IntervalDataQuery::Load(const Bounds& bounds, int sybRnk, int nOb, int nFid
                     {QStringLiteral(":begint"), bounds.BegInt()},
                     {QStringLiteral(":endint"), bounds.EndInt()}});
     values.Reset(bounds.BegInt(), bounds.EndInt());
+    const QDate day = bounds.periodBegin.date();
     while (q.next()) {
         // A value that is not a number, or beyond the magnitude whose sums
         // stay finite, is reported and left out, as a Null one is.
-        const Variant val = monitor::NumberOrNull(q.value(1), problems);
-        if (val && std::fabs(*val) >= monitor::kLargestMeteringValue) {
-            problems << monitor::OutOfRangeText(*val);
-        } else if (val) {
-            values.Set(q.value(0).toInt(), *val * 60 / bounds.typeInterval);
+        const int number = q.value(0).toInt();
+        const QVariant value = q.value(1);
+        if (value.isNull()) {
+            continue;
+        }
+        const Variant val = monitor::UsableOrNull(
+            value, monitor::IntervalText(day, number, bounds.typeInterval), problems);
+        if (val) {
+            values.Set(number, *val * 60 / bounds.typeInterval);
         }
     }
     query_.Finish();

@@ -1,6 +1,7 @@
 #include "IntervalForecast.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "monitor_shared/row_values.h"
 #include "u_config.h"
@@ -40,7 +41,10 @@ ValueRange CalcDeviations(std::vector<TVal>& rows, double allowPercent, int feed
 
 namespace {
 
-// The running sum of AveragePower, row by row from the first own row.
+// The running sum of AveragePower, row by row from the first own row. The
+// sum is kept scaled down by a power of two: that changes no digit of a sum
+// of ordinary values, and a day of values near the largest magnitude still
+// has a finite sum.
 class RunningAverage {
   public:
     RunningAverage(const std::vector<TVal>& rows, int clockChangeKind)
@@ -49,7 +53,7 @@ class RunningAverage {
     void Add(int index) {
         const TVal& row = rows_[static_cast<size_t>(index)];
         if (row.fact) {
-            sum_ += *row.fact;
+            sum_ += std::ldexp(*row.fact, -kScale);
             found_ = true;
         }
         if (row.doubled != 0 && clockChangeKind_ == kSpringDay) {
@@ -63,10 +67,12 @@ class RunningAverage {
         if (!found_ || n <= 0) {
             return Variant();
         }
-        return sum_ / n;
+        return std::ldexp(sum_ / n, kScale);
     }
 
   private:
+    static constexpr int kScale = 64;
+
     const std::vector<TVal>& rows_;
     int clockChangeKind_;
     double sum_ = 0.0;
@@ -120,10 +126,14 @@ Summary CalcAverageAndForecast(std::vector<TVal>& rows, const Bounds& bounds, in
 
     const TVal& l = rows.back();
     if (l.ppp && s.missingCount != 0 && bounds.hourView && s.avgPower && bounds.currentHourPicked) {
-        s.forecastMax =
-            (l.upper.value_or(0) - s.sumPower) / s.missingCount * static_cast<double>(perHour);
-        s.forecastMin =
-            (l.lower.value_or(0) - s.sumPower) / s.missingCount * static_cast<double>(perHour);
+        // A range beyond every number is no forecast.
+        auto forecast = [&](double bound) -> Variant {
+            const double value =
+                (bound - s.sumPower) / s.missingCount * static_cast<double>(perHour);
+            return std::isfinite(value) ? Variant(value) : Variant();
+        };
+        s.forecastMax = forecast(l.upper.value_or(0));
+        s.forecastMin = forecast(l.lower.value_or(0));
     }
     return s;
 }

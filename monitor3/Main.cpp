@@ -274,8 +274,8 @@ void TMainForm::btn_ovClick() {
 }
 
 void TMainForm::Timer1Timer() {
+    // The calendar set to today refreshes every window, once.
     PresetHourAndDate();
-    RefreshAll();
     t_Alarm->SetEnabled(false);
 }
 
@@ -302,19 +302,10 @@ void TMainForm::t_AlarmTimer() {
     t_Alarm->SetEnabled(true);
 }
 
-void TMainForm::SwitchAlarm(const TMDIChild* child) {
-    t_Alarm->SetEnabled(child->Status != kNoStatus);
-}
-
-void TMainForm::RefreshAndSwitchAlarm(TMDIChild* child, const std::function<void()>& refresh) {
-    try {
-        refresh();
-    } catch (const monitor::ValueProblems&) {
-        // Single values were left out; the rest is shown, status included.
-        SwitchAlarm(child);
-        throw;
+void TMainForm::ChildRefreshed(monitor::IndicatorWindow* window) {
+    if (auto* child = qobject_cast<TMDIChild*>(window)) {
+        t_Alarm->SetEnabled(child->Status != kNoStatus);
     }
-    SwitchAlarm(child);
 }
 
 QList<TMDIChild*> TMainForm::Children() const {
@@ -328,35 +319,25 @@ TMDIChild* TMainForm::NewIndicatorWindow(const monitor::IndicatorInfo& indicator
 TMDIChild* TMainForm::CreateIndicatorWindow(const QString& caption) {
     TMDIChild* child = NewIndicatorWindow({CurrentId, CurrentName, CurrentAllowPercent});
     const Bounds bounds = CurrentBounds();
-    AddIndicatorWindow(child, caption, [this, child, bounds] {
-        RefreshAndSwitchAlarm(child, [child, &bounds] { child->FormCreate(bounds); });
-    });
+    AddIndicatorWindow(child, caption, [child, bounds] { child->FormCreate(bounds); });
     return child;
 }
 
-void TMainForm::BuildWindows() {
+void TMainForm::BeforeBuild() {
     setWindowTitle(TypeInterval == 1 ? kOneMinuteCaption : kThreeMinuteCaption);
-    CloseAllWindows();
-    RequeryIndicators();
-    ForEachShownIndicator([this](const monitor::IndicatorInfo& indicator) {
-        CurrentId = indicator.id;
-        CurrentCaption = CurrentName = indicator.name;
-        CurrentAllowPercent = indicator.allowPercent;
-        CreateIndicatorWindow(CurrentCaption);
-    });
-    TileChildren();
-    ApplyTitles();
-    SetStairsAll();
-    SetMarksAll();
 }
 
-void TMainForm::RefreshAll() {
-    const Bounds bounds = CurrentBounds();
-    RefreshChildren([this, &bounds](monitor::IndicatorWindow* window) {
-        if (auto* child = qobject_cast<TMDIChild*>(window)) {
-            RefreshAndSwitchAlarm(child, [child, &bounds] { child->RefreshData(bounds); });
-        }
-    });
+void TMainForm::MakeIndicatorWindow(const monitor::IndicatorInfo& indicator) {
+    CurrentId = indicator.id;
+    CurrentCaption = CurrentName = indicator.name;
+    CurrentAllowPercent = indicator.allowPercent;
+    CreateIndicatorWindow(CurrentCaption);
+}
+
+void TMainForm::RefreshChild(monitor::IndicatorWindow* window) {
+    if (auto* child = qobject_cast<TMDIChild*>(window)) {
+        child->RefreshData(CurrentBounds());
+    }
 }
 
 void TMainForm::ApplyTitles() {

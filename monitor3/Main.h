@@ -77,14 +77,12 @@ class TMainForm : public monitor::MdiFrame {
     // The hour picker to the current hour and the calendar to today, which
     // computes the bounds and refreshes every window.
     void PresetHourAndDate();
-    void BuildWindows() override;
     TMDIChild* CreateIndicatorWindow(const QString& caption);
     // Makes the window of an indicator.
     virtual TMDIChild* NewIndicatorWindow(const monitor::IndicatorInfo& indicator);
-    void RefreshAll() override;
-    void ApplyTitles();
-    void SetStairsAll();
-    void SetMarksAll();
+    void ApplyTitles() override;
+    void SetStairsAll() override;
+    void SetMarksAll() override;
 
     // The clock the hour picker, the alarm, the forecast and the test data
     // follow.
@@ -104,14 +102,22 @@ class TMainForm : public monitor::MdiFrame {
     QToolButton* ToolButton9 = nullptr;  // the test data (hidden)
     platform::Timer* t_Alarm = nullptr;
 
+  protected:
+    // The refresh of all windows: RefreshData of each for the view.
+    void RefreshChild(monitor::IndicatorWindow* child) override;
+    // After a window's refresh (or its first loading): the alarm runs while
+    // that window has a status, so the window refreshed last decides. A
+    // refresh that failed, apart from single values left out, leaves the
+    // alarm as it was.
+    void ChildRefreshed(monitor::IndicatorWindow* child) override;
+    // The rebuild: the caption by the interval type; the indicator made
+    // current, then its window.
+    void BeforeBuild() override;
+    void MakeIndicatorWindow(const monitor::IndicatorInfo& indicator) override;
+
   private:
     void CreateComponents();
     void AddHourPicker();
-    // After a window's refresh: the alarm runs while that window has a status.
-    void SwitchAlarm(const TMDIChild* child);
-    // A window's refresh, then SwitchAlarm; a refresh that failed (apart
-    // from single values left out) leaves the alarm as it was.
-    void RefreshAndSwitchAlarm(TMDIChild* child, const std::function<void()>& refresh);
     void SetView(int viewMode);
 };
 

@@ -96,10 +96,18 @@ void IndicatorWindow::OpenComposition() {
 }
 
 void IndicatorWindow::ThrowProblems() {
-    if (!problems_.isEmpty()) {
-        problems_.removeDuplicates();
-        throw ValueProblems(IndicatorName + QStringLiteral(": ") +
-                            problems_.join(QLatin1Char('\n')));
+    problems_.removeDuplicates();
+    // A value is reported when it first turns up, not again at every refresh
+    // while it stays; one that goes and comes back is new again.
+    QStringList fresh;
+    for (const QString& problem : std::as_const(problems_)) {
+        if (!reported_.contains(problem)) {
+            fresh << problem;
+        }
+    }
+    reported_ = problems_;
+    if (!fresh.isEmpty()) {
+        throw ValueProblems(ReportName() + QStringLiteral(": ") + fresh.join(QLatin1Char('\n')));
     }
 }
 

@@ -132,10 +132,13 @@ class IndicatorWindow : public QWidget {
     void GridDrawCell(platform::StringGrid::CellContext& cell);
 
     // Problems with single values found during a refresh, reported once the
-    // refresh has drawn what it could (ThrowProblems).
+    // refresh has drawn what it could (ThrowProblems): those that the last
+    // report did not hold yet, after the window's name.
     void ClearProblems() { problems_.clear(); }
     QStringList& Problems() { return problems_; }
     void ThrowProblems();
+    // The name a report of the window begins with: its indicator's.
+    virtual QString ReportName() const { return IndicatorName; }
 
     // Reads the indicator's feeders into q_sostav.
     void OpenComposition();
@@ -154,6 +157,7 @@ class IndicatorWindow : public QWidget {
   private:
     QVBoxLayout* layout_ = nullptr;
     QStringList problems_;
+    QStringList reported_;  // the problems of the last refresh that got so far
     bool stale_ = false;
     QDateTime lastRefresh_;  // of the last successful refresh
 };

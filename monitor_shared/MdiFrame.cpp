@@ -9,10 +9,12 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStringList>
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
+#include <optional>
 
 #include "IndicatorWindow.h"
 #include "common/connect_databases.h"
@@ -386,24 +388,73 @@ void MdiFrame::ForEachShownIndicator(const std::function<void(const IndicatorInf
     }
 }
 
+// One pass of loading windows: a refresh of all windows, or a rebuild. It
+// opens the data module's refresh round, keeps the user's input away and
+// collects the windows' errors, which it shows in one box when it ends. A
+// pass begun while another runs (a window made during a rebuild) joins it.
+class MdiFrame::LoadPass {
+  public:
+    explicit LoadPass(MdiFrame& frame) : frame_(frame), outer_(frame.pass_) {
+        if (outer_ == nullptr) {
+            round_.emplace(DM->BeginRefresh());
+            blocked_.emplace(&frame);
+            frame_.pass_ = this;
+        }
+    }
+    ~LoadPass() {
+        if (outer_ != nullptr) {
+            return;
+        }
+        frame_.pass_ = nullptr;
+        blocked_.reset();
+        round_.reset();
+        // The box waits for the dispatcher; refreshes the timers start
+        // meanwhile are passes of their own, and they add no box on top.
+        if (!errors_.isEmpty() && !frame_.showingLoadErrors_) {
+            errors_.removeDuplicates();
+            frame_.showingLoadErrors_ = true;
+            platform::ShowApplicationError(errors_.join(QLatin1Char('\n')));
+            frame_.showingLoadErrors_ = false;
+        }
+    }
+    LoadPass(const LoadPass&) = delete;
+    LoadPass& operator=(const LoadPass&) = delete;
+
+    // Runs the loading of one window. What could not be read leaves the
+    // window stale; single values left out do not.
+    void Load(IndicatorWindow* child, const std::function<void()>& load) {
+        LoadPass& pass = outer_ != nullptr ? *outer_ : *this;
+        try {
+            load();
+            child->SetStale(false);
+            frame_.ChildRefreshed(child);
+        } catch (const ValueProblems& e) {
+            child->SetStale(false);
+            frame_.ChildRefreshed(child);
+            pass.errors_ << platform::ErrorText(e);
+        } catch (const std::exception& e) {
+            child->SetStale(true);
+            pass.errors_ << platform::ErrorText(e);
+        }
+    }
+
+  private:
+    MdiFrame& frame_;
+    LoadPass* outer_;
+    std::optional<platform::WaitRound> round_;
+    std::optional<InputBlocked> blocked_;
+    QStringList errors_;
+};
+
 void MdiFrame::AddIndicatorWindow(IndicatorWindow* child, const QString& caption,
                                   const std::function<void()>& load) {
     QMdiSubWindow* sub = mdiArea->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->show();
     // An indicator whose data cannot be loaded still gets its window.
-    try {
-        load();
-        child->SetStale(false);
-    } catch (const ValueProblems& e) {
-        child->SetStale(false);
-        platform::ShowApplicationError(e);
-    } catch (const std::exception& e) {
-        child->SetStale(true);
-        platform::ShowApplicationError(e);
-    } catch (...) {
-        child->SetStale(true);
-        platform::ShowApplicationError(QStringLiteral("Unknown error"));
+    {
+        LoadPass pass(*this);
+        pass.Load(child, load);
     }
     child->setWindowTitle(caption);
     // The user cannot shrink a window below what it needs to show itself.
@@ -411,35 +462,36 @@ void MdiFrame::AddIndicatorWindow(IndicatorWindow* child, const QString& caption
     child->Tag = static_cast<int>(mdiArea->subWindowList().size()) - 1;
 }
 
-void MdiFrame::RefreshChildren(const std::function<void(IndicatorWindow*)>& refresh) {
-    QStringList errors;
+void MdiFrame::RefreshAll() {
     {
-        InputBlocked blocked(this);
-        // One failing window must not keep the others from being refreshed.
+        LoadPass pass(*this);
+        // One failing window does not keep the others from being refreshed.
         for (IndicatorWindow* child : Windows()) {
-            try {
-                refresh(child);
-                child->SetStale(false);
-            } catch (const ValueProblems& e) {
-                child->SetStale(false);
-                errors << platform::ErrorText(e);
-            } catch (const std::exception& e) {
-                child->SetStale(true);
-                errors << platform::ErrorText(e);
-            }
+            pass.Load(child, [this, child] { RefreshChild(child); });
         }
         if (Windows().size() == 3) {
             TileVertical();
         }
     }
-    // While one refresh's error box waits for the dispatcher, the refreshes
-    // the timer starts meanwhile do not pile further boxes on top of it.
-    if (!errors.isEmpty() && !showingRefreshError_) {
-        errors.removeDuplicates();
-        showingRefreshError_ = true;
-        platform::ShowApplicationError(errors.join(QLatin1Char('\n')));
-        showingRefreshError_ = false;
-    }
+}
+
+void MdiFrame::RefreshOne(IndicatorWindow* child) {
+    LoadPass pass(*this);
+    pass.Load(child, [this, child] { RefreshChild(child); });
+}
+
+void MdiFrame::BuildWindows() {
+    LoadPass pass(*this);
+    BeforeBuild();
+    CloseAllWindows();
+    RequeryIndicators();
+    ForEachShownIndicator(
+        [this](const IndicatorInfo& indicator) { MakeIndicatorWindow(indicator); });
+    AfterIndicatorWindows();
+    TileChildren();
+    ApplyTitles();
+    SetStairsAll();
+    SetMarksAll();
 }
 
 void MdiFrame::TileWindows(bool sideBySide) {

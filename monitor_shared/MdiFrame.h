@@ -57,15 +57,31 @@ class MdiFrame : public QMainWindow, public program::ProgramState {
     // Calls `make` for every indicator of the list that is to be shown
     // (show_default 1), in the list's order.
     void ForEachShownIndicator(const std::function<void(const IndicatorInfo&)>& make);
-    // Puts a new window into the frame, runs its loading (an error is shown
+    // Puts a new window into the frame, runs its loading `load` as a
+    // refresh of all windows runs a window's refresh (an error is reported
     // and the window stays), then gives it its caption and its tag: its
     // position among the children.
     void AddIndicatorWindow(IndicatorWindow* child, const QString& caption,
                             const std::function<void()>& load);
-    // Refreshes every child window through `refresh`; one failing window does
-    // not keep the others from being refreshed, and the errors are shown once
-    // afterwards. Exactly three windows are tiled side by side again.
-    void RefreshChildren(const std::function<void(IndicatorWindow*)>& refresh);
+
+    // The refresh of all windows, as both editions have it: a round of the
+    // data module (the waits on busy databases bounded together, a lost
+    // metering session logged on again, a deadline the client keeps on the
+    // server), then every child window in the order of the child list
+    // (RefreshChild), each marked stale when it could not be read and
+    // passed to ChildRefreshed otherwise; input is kept away meanwhile. The
+    // errors of the pass are shown afterwards in one box, and only while no
+    // such box of this frame is open. Exactly three windows are tiled side
+    // by side again.
+    void RefreshAll();
+    // Refreshes one window in the same way.
+    void RefreshOne(IndicatorWindow* child);
+    // Destroys the windows and makes one for each indicator to be shown, as
+    // one pass like a refresh: BeforeBuild, CloseAllWindows,
+    // RequeryIndicators, MakeIndicatorWindow for each shown indicator,
+    // AfterIndicatorWindows, then TileChildren, ApplyTitles, SetStairsAll
+    // and SetMarksAll.
+    void BuildWindows();
 
     void TileChildren();
     // Tiles the windows and scrolls every table to its last data.
@@ -113,9 +129,6 @@ class MdiFrame : public QMainWindow, public program::ProgramState {
     virtual void FormShow() {}
     virtual void FormResize() {}
     virtual void FormClose() {}
-    virtual void RefreshAll() {}
-    // Destroys the windows and makes one for each indicator to be shown.
-    virtual void BuildWindows() {}
     // "&Новый": BuildWindows.
     virtual void FileNew1Execute();
     // The period of the calendar's date, then a refresh of every window.
@@ -149,6 +162,11 @@ class MdiFrame : public QMainWindow, public program::ProgramState {
     // The calendar's date.
     QDate SelectedDate() const override;
 
+    // The chart options of the settings, applied to every window.
+    virtual void ApplyTitles() = 0;
+    virtual void SetStairsAll() = 0;
+    virtual void SetMarksAll() = 0;
+
     // Logs on to both databases from the connection settings. When that
     // fails (the one message shown), starts the connection set-up tool from
     // the program folder ("Ошибка при вызове" when it cannot be started) and
@@ -165,6 +183,19 @@ class MdiFrame : public QMainWindow, public program::ProgramState {
     void ShowMaximizedOnScreen();
 
   protected:
+    // What an edition adds to the refresh and the rebuild of its windows.
+    // The refresh of one child window for the view shown now.
+    virtual void RefreshChild(IndicatorWindow* child) = 0;
+    // After a child's loading that read the window's data (single values
+    // left out included): the edition's reaction to what the window shows.
+    virtual void ChildRefreshed(IndicatorWindow* /*child*/) {}
+    // Before the old windows of a rebuild are destroyed.
+    virtual void BeforeBuild() {}
+    // The window of one indicator to be shown (AddIndicatorWindow).
+    virtual void MakeIndicatorWindow(const IndicatorInfo& indicator) = 0;
+    // After the indicator windows of a rebuild were made.
+    virtual void AfterIndicatorWindows() {}
+
     // The creation of an edition's main window `form`: its global `mainForm`
     // points at it, and its creation handler runs with it as the state the
     // shared dialogs ask of the running program. An error takes both back and
@@ -235,13 +266,16 @@ class MdiFrame : public QMainWindow, public program::ProgramState {
 
   private:
     friend class InputBlocked;
+    class LoadPass;
+    friend class LoadPass;
     void TileWindows(bool sideBySide);
     // The open windows listed in the window menu after `listStart`.
     void FillWindowList(QMenu* menu, QAction* listStart);
 
     CommandDialogs commandDialogs_;
     int inputBlocks_ = 0;
-    bool showingRefreshError_ = false;
+    LoadPass* pass_ = nullptr;        // the pass loading windows now
+    bool showingLoadErrors_ = false;  // a pass's box of errors is open
     bool shown_ = false;
 };
 

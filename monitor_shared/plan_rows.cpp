@@ -26,9 +26,10 @@ std::vector<PlanRow> ReadPlanRows(const QString& connectionName, int indicatorId
     std::vector<PlanRow> rows;
     rows.reserve(static_cast<size_t>(q.RecordCount()));
     for (int i = 0; i < q.RecordCount(); ++i) {
-        rows.push_back({platform::ParseDbDateTime(q.Value(i, keyField)),
-                        NumberOrNull(q.Value(i, limitField), problems),
-                        NumberOrNull(q.Value(i, rdField), problems)});
+        const QDateTime key = platform::ParseDbDateTime(q.Value(i, keyField));
+        const QString where = HourKeyText(key);
+        rows.push_back({key, UsableOrNull(q.Value(i, limitField), where, problems),
+                        UsableOrNull(q.Value(i, rdField), where, problems)});
     }
     return rows;
 }

@@ -1,6 +1,9 @@
 #include "row_values.h"
 
+#include <QDate>
 #include <cmath>
+
+#include "common/hour_key.h"
 
 namespace monitor {
 
@@ -27,20 +30,60 @@ QString NotANumberText(const QVariant& value) {
         .arg(QString::fromLatin1(value.typeName()), value.toString());
 }
 
-Variant NumberOrNull(const QVariant& value, QStringList& problems) {
+QString OutOfRangeText(double value) {
+    return QStringLiteral("Значение вне допустимого диапазона: %1").arg(value);
+}
+
+QString ValueProblemText(const QVariant& value) {
+    double number = 0;
+    return ToNumber(value, number) ? OutOfRangeText(number) : NotANumberText(value);
+}
+
+namespace {
+
+QString ClockText(int minutes) {
+    return QStringLiteral("%1:%2")
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString SpanText(const QDate& day, int fromMinute, int toMinute) {
+    return QStringLiteral("%1, %2-%3")
+        .arg(day.toString(QStringLiteral("dd.MM.yyyy")), ClockText(fromMinute),
+             ClockText(toMinute));
+}
+
+}  // namespace
+
+QString HourText(const QDate& day, int hour) {
+    if (hour < 1 || hour > 24) {
+        return SpanText(day, (hour - 1) * 60, hour * 60);
+    }
+    return day.toString(QStringLiteral("dd.MM.yyyy, ")) + HourLabel(hour);
+}
+
+QString HourKeyText(const QDateTime& key) {
+    return key.date().toString(QStringLiteral("dd.MM.yyyy, ")) + HourKeyLabel(key);
+}
+
+QString IntervalText(const QDate& day, int number, int minutes) {
+    return SpanText(day, (number - 1) * minutes, number * minutes);
+}
+
+QString ProblemAt(const QString& where, const QString& problem) {
+    return where + QStringLiteral(": ") + problem;
+}
+
+Variant UsableOrNull(const QVariant& value, const QString& where, QStringList& problems) {
     if (value.isNull()) {
         return Variant();
     }
     double x = 0;
-    if (!ToNumber(value, x)) {
-        problems << NotANumberText(value);
+    if (!ToNumber(value, x) || !platform::IsUsableNumber(x)) {
+        problems << ProblemAt(where, ValueProblemText(value));
         return Variant();
     }
     return x;
-}
-
-QString OutOfRangeText(double value) {
-    return QStringLiteral("Значение вне допустимого диапазона: %1").arg(value);
 }
 
 namespace {
@@ -52,6 +95,17 @@ int Sign(double x) {
 // Round(x * 100) / 100 with halves to even.
 double RoundToHundredths(double x) {
     return RoundHalfEven(x * 100) / 100;
+}
+
+// A corridor bound plan × factor. An allowed percentage so large that the
+// bound is beyond every number gives the corridor the largest bound of its
+// side instead: nothing lies outside it.
+double CorridorBound(double ppp, double factor) {
+    const double bound = RoundToHundredths(ppp * factor);
+    if (std::isfinite(bound)) {
+        return bound;
+    }
+    return std::copysign(kWidestCorridor, ppp * factor);
 }
 
 }  // namespace
@@ -69,8 +123,8 @@ Deviation DeviationFromPlan(const Variant& fact, double ppp, double allowPercent
         static_cast<double>(1 + s * static_cast<long double>(allowPercent) / 100);
     const double lowerFactor =
         static_cast<double>(1 - s * static_cast<long double>(allowPercent) / 100);
-    d.upper = RoundToHundredths(ppp * upperFactor);
-    d.lower = RoundToHundredths(ppp * lowerFactor);
+    d.upper = CorridorBound(ppp, upperFactor);
+    d.lower = CorridorBound(ppp, lowerFactor);
     return d;
 }
 

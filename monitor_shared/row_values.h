@@ -5,6 +5,10 @@
 #include <QVariant>
 
 #include "common/Kor_func.h"
+#include "platform/numbers.h"
+
+class QDate;
+class QDateTime;
 
 // Values of the rows both monitors compute alike, without widgets.
 namespace monitor {
@@ -17,16 +21,38 @@ bool ToNumber(const QVariant& value, double& out);
 // What a refresh reports for a value that is not a number.
 QString NotANumberText(const QVariant& value);
 
-// Null stays Null; a value that is not a number reads as Null and is
-// described in `problems`.
-Variant NumberOrNull(const QVariant& value, QStringList& problems);
-
-// The largest magnitude a metering value may have, so that sums of many of
-// them stay finite; a value beyond it is not taken.
-inline constexpr double kLargestMeteringValue = 1e300;
+// The largest magnitude a metering, plan, contract or temperature value may
+// have, so that sums of many of them and what is derived from them stay
+// finite; a value at or beyond it is not taken.
+inline constexpr double kLargestMeteringValue = platform::kLargestNumber;
 
 // What a refresh reports for a value beyond that magnitude.
 QString OutOfRangeText(double value);
+
+// What a refresh reports for a value it leaves out: no number, or beyond the
+// largest magnitude.
+QString ValueProblemText(const QVariant& value);
+
+// Where a value stands, for a report: the hour `hour` (1 to 24, or 25 on
+// the day the clock goes back) of `day`, "15.06.2026, 02:00-03:00"; the hour
+// of a stored hour key, named as the input dialogs name it; the interval
+// `number` of `minutes` minutes, counted from midnight,
+// "15.06.2026, 09:51-09:54".
+QString HourText(const QDate& day, int hour);
+QString HourKeyText(const QDateTime& key);
+QString IntervalText(const QDate& day, int number, int minutes);
+// The report of a problem with the value at `where`.
+QString ProblemAt(const QString& where, const QString& problem);
+
+// Null stays Null; a value that is not a usable number (no number, or at or
+// beyond the largest magnitude) reads as Null and is described in
+// `problems`, naming `where` it stands.
+Variant UsableOrNull(const QVariant& value, const QString& where, QStringList& problems);
+
+// The largest corridor bound: that of an allowed percentage so large that
+// the product would be beyond every number. Far above every value, yet the
+// chart's axis can still span from its negative to it.
+inline constexpr double kWidestCorridor = 1e306;
 
 // Deviation of a row's consumption from its plan and the corridor around the
 // plan.

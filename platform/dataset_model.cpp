@@ -8,6 +8,7 @@
 #include "dataset.h"
 #include "errors.h"
 #include "handlers.h"
+#include "numbers.h"
 
 namespace platform {
 
@@ -46,7 +47,8 @@ QVariant NumberValue(const QVariant& typed) {
     }
     bool ok = false;
     const double number = PlainLocale().toDouble(text, &ok);
-    if (!ok || !std::isfinite(number)) {
+    // A number beyond those the programs compute with is refused as well.
+    if (!ok || !IsUsableNumber(number)) {
         throw Error(QStringLiteral("«%1» не является числом.").arg(typed.toString()));
     }
     return number;

@@ -4,20 +4,29 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <QSqlError>
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 
+#include "server_watchdog.h"
 #include "sessions.h"
 
 namespace platform {
+
+using server_watchdog::Clock;
 
 // Each thread has its own connections, so each has its own round.
 struct RoundState {
     bool inRound = false;
     qint64 busySpentMs = 0;
     QHash<QString, QString> gaveUp;  // connection name -> the error it gave up with
+    Clock::time_point started;
+    // When the round's statements on servers are cut off, if ever.
+    std::optional<Clock::time_point> serverDeadline;
+    QSet<QString> armed;  // connections watched with that deadline
 };
 
 namespace {
@@ -48,16 +57,79 @@ bool GaveUpWaiting(const QString& connectionName, const QSqlError& error) {
     return false;
 }
 
-WaitRound::WaitRound() : outer_(std::make_unique<RoundState>(std::move(Round()))) {
+namespace {
+
+void DisarmAll(const RoundState& round) {
+    for (const QString& name : round.armed) {
+        server_watchdog::Disarm(name);
+    }
+}
+
+void ArmAll(const RoundState& round) {
+    if (round.serverDeadline) {
+        for (const QString& name : round.armed) {
+            server_watchdog::Arm(name, *round.serverDeadline);
+        }
+    }
+}
+
+}  // namespace
+
+WaitRound::WaitRound(std::chrono::milliseconds serverDeadline)
+    : outer_(std::make_unique<RoundState>(std::move(Round()))) {
+    // The round this one interrupts stands still until it ends.
+    DisarmAll(*outer_);
     Round() = RoundState();
     Round().inRound = true;
+    Round().started = Clock::now();
+    if (serverDeadline.count() > 0) {
+        Round().serverDeadline = Round().started + serverDeadline;
+        for (const QString& name : QSqlDatabase::connectionNames()) {
+            ArmRoundDeadline(name);
+        }
+    }
 }
 
 WaitRound::WaitRound(WaitRound&& other) noexcept = default;
 
 WaitRound::~WaitRound() {
-    if (outer_) {
-        Round() = std::move(*outer_);
+    if (!outer_) {
+        return;  // moved from
+    }
+    DisarmAll(Round());
+    const Clock::duration spent = Clock::now() - Round().started;
+    Round() = std::move(*outer_);
+    if (Round().serverDeadline) {
+        *Round().serverDeadline += spent;
+        ArmAll(Round());
+    }
+}
+
+void ArmRoundDeadline(const QString& connectionName) {
+    RoundState& round = Round();
+    if (round.inRound && round.serverDeadline) {
+        round.armed.insert(connectionName);
+        server_watchdog::Arm(connectionName, *round.serverDeadline);
+    }
+}
+
+ShortDeadline::ShortDeadline(QString connectionName, std::chrono::milliseconds limit)
+    : connectionName_(std::move(connectionName)) {
+    Clock::time_point deadline = Clock::now() + limit;
+    const RoundState& round = Round();
+    if (round.inRound && round.serverDeadline) {
+        deadline = std::min(deadline, *round.serverDeadline);
+    }
+    server_watchdog::Arm(connectionName_, deadline);
+}
+
+ShortDeadline::~ShortDeadline() {
+    const RoundState& round = Round();
+    if (round.inRound && round.serverDeadline && round.armed.contains(connectionName_) &&
+        !server_watchdog::WasCut(connectionName_)) {
+        server_watchdog::Arm(connectionName_, *round.serverDeadline);
+    } else {
+        server_watchdog::Disarm(connectionName_);
     }
 }
 
@@ -101,7 +173,7 @@ QSqlDatabase OpenConnection(const QString& connectionName) {
 }
 
 DatabaseError FailedStatement(const QString& connectionName, const QSqlError& error) {
-    if (!GaveUpWaiting(connectionName, error)) {
+    if (!GaveUpWaiting(connectionName, error) && !server_watchdog::WasCut(connectionName)) {
         return DatabaseError(DriverText(error));
     }
     const QString text =

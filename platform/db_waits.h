@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <chrono>
 #include <memory>
 
 #include "errors.h"
@@ -18,12 +19,20 @@ namespace platform {
 // server), the connection's further statements fail at once with the same
 // error until the round ends. Outside a round every statement waits on its
 // own. A round begun while another lasts (a refresh from the event loop of
-// an error box) starts afresh; the other one goes on when it ends.
+// an error box) starts afresh; the other one goes on when it ends, its time
+// running on from where it stopped.
+//
+// A round with a deadline also bounds the server connections: whatever a
+// server does, a statement still running when the round's time is up is cut
+// off by the client (see server_watchdog.h), and the connection is lost for
+// the rest of the round.
 struct RoundState;
 
 class WaitRound {
   public:
-    WaitRound();
+    // `serverDeadline`: the time the round's statements on servers may take
+    // in all, counted from now; zero leaves them without a client-side limit.
+    explicit WaitRound(std::chrono::milliseconds serverDeadline = std::chrono::milliseconds(0));
     ~WaitRound();
     WaitRound(WaitRound&& other) noexcept;
     WaitRound(const WaitRound&) = delete;
@@ -39,6 +48,24 @@ class WaitRound {
 int BusyWaitMs();
 void SetBusyWaitMs(int ms);
 
+// Within a round with a deadline: the named server connection, just opened,
+// gets the round's deadline. Nothing outside such a round.
+void ArmRoundDeadline(const QString& connectionName);
+
+// While it lives, the named server connection's statements have at most
+// `limit` (and never more than the round leaves): for a probe that a healthy
+// server answers at once.
+class ShortDeadline {
+  public:
+    ShortDeadline(QString connectionName, std::chrono::milliseconds limit);
+    ~ShortDeadline();
+    ShortDeadline(const ShortDeadline&) = delete;
+    ShortDeadline& operator=(const ShortDeadline&) = delete;
+
+  private:
+    QString connectionName_;
+};
+
 // The busy handler of the SQLite connections (sqlite3_busy_handler): waits
 // within the budget above, then lets the statement fail as busy.
 int SqliteBusyWait(void* unused, int count);
@@ -52,8 +79,9 @@ QSqlDatabase OpenConnection(const QString& connectionName);
 bool GaveUpWaiting(const QString& connectionName, const QSqlError& error);
 
 // The error of a failed statement of the named connection, to be thrown. A
-// statement that gave up waiting gets a Russian explanation before the
-// driver's text, and closes the connection for the rest of the round.
+// statement that gave up waiting, or that the round's deadline cut off, gets
+// a Russian explanation before the driver's text, and closes the connection
+// for the rest of the round.
 DatabaseError FailedStatement(const QString& connectionName, const QSqlError& error);
 
 }  // namespace platform

@@ -8,10 +8,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+#include <chrono>
 
 #include "connect_string.h"
 #include "db_waits.h"
 #include "errors.h"
+#include "server_watchdog.h"
 #include "unicode_upper.h"
 
 namespace platform {
@@ -23,7 +25,16 @@ QHash<QString, quint64>& Openings() {
     return openings;
 }
 
+// Every opening of a connection. One opened during a round of work with a
+// deadline is watched with it.
 void CountOpening(const QString& connectionName) {
+    ++Openings()[connectionName];
+    ArmRoundDeadline(connectionName);
+}
+
+// Before a connection is closed: its socket is no longer watched.
+void CountClosing(const QString& connectionName) {
+    server_watchdog::Disarm(connectionName);
     ++Openings()[connectionName];
 }
 
@@ -66,11 +77,16 @@ void PrepareSqliteHandle(const QSqlDatabase& db) {
     }
 }
 
-// Connect options of a PostgreSQL session: give up connecting after 5 s,
-// probe an idle connection and notice a peer that stopped answering.
+// Connect options of a PostgreSQL session: give up connecting after 3 s (a
+// refresh logs on again within its few seconds), probe an idle connection
+// and notice a peer that stopped answering.
 const QString kPostgresOptions = QStringLiteral(
-    "connect_timeout=5;keepalives=1;keepalives_idle=30;keepalives_interval=10;"
+    "connect_timeout=3;keepalives=1;keepalives_idle=30;keepalives_interval=10;"
     "keepalives_count=3;tcp_user_timeout=5000");
+
+// How long a server may take to answer the probe of a session that looks
+// alive: a healthy one answers at once.
+constexpr std::chrono::milliseconds kProbeLimit{1000};
 
 }  // namespace
 
@@ -83,7 +99,7 @@ void DropConnection(const QString& connectionName) {
     if (!QSqlDatabase::contains(connectionName)) {
         return;
     }
-    CountOpening(connectionName);  // whatever ran on it is gone with it
+    CountClosing(connectionName);  // whatever ran on it is gone with it
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
         db.close();
@@ -238,11 +254,18 @@ bool MeteringSession::Alive() {
     } else {
         return true;  // a file does not go away with a server
     }
-    QSqlQuery query(db);
-    if (query.exec(probe)) {
-        return true;
+    QSqlError error;
+    {
+        const ShortDeadline limit(ConnectionName(), kProbeLimit);
+        QSqlQuery query(db);
+        if (query.exec(probe)) {
+            return true;
+        }
+        error = query.lastError();
     }
-    const QSqlError error = query.lastError();
+    if (server_watchdog::WasCut(ConnectionName())) {
+        return false;  // it did not answer in time: log on again
+    }
     if (GaveUpWaiting(ConnectionName(), error)) {
         // Busy, not gone: the rest of the round goes without it.
         FailedStatement(ConnectionName(), error);
@@ -260,6 +283,7 @@ void MeteringSession::Reopen() {
         LogOn();  // the file is opened afresh with everything it needs
         return;
     }
+    CountClosing(ConnectionName());
     db.close();
     if (!db.open()) {
         throw DatabaseError(DriverText(db.lastError()));
@@ -268,6 +292,7 @@ void MeteringSession::Reopen() {
     try {
         ApplySessionSettings(db);
     } catch (const DatabaseError&) {
+        CountClosing(ConnectionName());
         db.close();  // never a session without its limits
         throw;
     }

@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include "common/hour_key.h"
+#include "platform/errors.h"
 #include "platform/wall_clock.h"
 
 namespace {
@@ -32,22 +33,45 @@ TEST(HourLabels, EachKeyShowsTheHourItEnds) {
     EXPECT_EQ(HourKeyLabel(QDateTime()), QString());
 }
 
-TEST(FillValues, ReadWithTheLocalesDecimalSeparatorElseZero) {
+TEST(FillValues, ReadWithTheLocalesDecimalSeparatorElseRefused) {
+    using V = std::optional<double>;
     struct Case {
         const char* text;
-        double russian;
-        double c;
+        V russian;
+        V c;
     };
     const Case cases[] = {
-        {"12,5", 12.5, 0},    {"12.5", 0, 12.5}, {"5", 5, 5},   {" 7 ", 7, 7},
-        {"-3", -3, -3},       {"", 0, 0},        {"abc", 0, 0}, {"1e3", 1000, 1000},
-        {"1 000", 0, 0},      {"1,000.5", 0, 0}, {"inf", 0, 0}, {"nan", 0, 0},
+        {"12,5", 12.5, {}},
+        {"12.5", {}, 12.5},
+        {"5", 5, 5},
+        {" 7 ", 7, 7},
+        {"-3", -3, -3},
+        {"0", 0, 0},
+        {"", {}, {}},
+        {"abc", {}, {}},
+        {"1e3", 1000, 1000},
+        {"1 000", {}, {}},
+        {"1,000.5", {}, {}},
+        {"inf", {}, {}},
+        {"nan", {}, {}},
         {"-100", -100, -100},
+        // Beyond the numbers the monitors compute with.
+        {"9e299", 9e299, 9e299},
+        {"1e300", {}, {}},
+        {"-1e308", {}, {}},
+        {"1.7976931348623157e308", {}, {}},
     };
     for (const Case& c : cases) {
         const QString text = QString::fromUtf8(c.text);
         EXPECT_EQ(FillValue(text, kRussian), c.russian) << c.text;
         EXPECT_EQ(FillValue(text, kC), c.c) << c.text;
+    }
+    EXPECT_EQ(RequireFillValue(QStringLiteral("2,5"), kRussian), 2.5);
+    try {
+        RequireFillValue(QStringLiteral("12.5"), kRussian);
+        ADD_FAILURE() << "a point is no decimal separator here";
+    } catch (const platform::Error& e) {
+        EXPECT_EQ(e.text(), QStringLiteral("«12.5» не является числом."));
     }
 }
 

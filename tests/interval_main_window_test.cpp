@@ -456,7 +456,7 @@ TEST_F(IntervalMainWindow, AutomaticRefreshReturnsToNowAndLeavesTheAlarmOff) {
     EXPECT_EQ(form->DateEdit1->Date(), kNow.date());
     EXPECT_EQ(form->cb_interval->currentIndex(), 10);
     EXPECT_EQ(FirstInterval, 198);
-    EXPECT_EQ(Refreshes(), (QList<int>{before[0] + 2, before[1] + 2}));  // twice each
+    EXPECT_EQ(Refreshes(), (QList<int>{before[0] + 1, before[1] + 1}));  // once each
     EXPECT_FALSE(form->t_Alarm->isActive());
     for (CountingChild* child : Windows()) {
         EXPECT_EQ(child->Status, kOver);  // the status stays, unshown

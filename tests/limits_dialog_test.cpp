@@ -342,15 +342,29 @@ TEST_F(LimitsDialog, FillsReadTheLocalesDecimalSeparatorAndCompleteTheDay) {
     dlg->e_val_ppp->setText(QStringLiteral("12,5"));
     dlg->btn_fill_ppp->click();
     EXPECT_EQ(DayRows(1, kDay), Uniform({12.5, std::nullopt}));
-    EXPECT_EQ(Model()->rowCount(), 24);              // re-read
-    dlg->e_val_rd->setText(QStringLiteral("12.5"));  // a point is no separator here: 0
+    EXPECT_EQ(Model()->rowCount(), 24);  // re-read
+    dlg->e_val_rd->setText(QStringLiteral("0"));
     dlg->btn_fill_rd->click();
     EXPECT_EQ(DayRows(1, kDay), Uniform({12.5, 0.0}));
-    dlg->e_val_ppp->setText(QStringLiteral("много"));
-    dlg->btn_fill_ppp->click();
-    EXPECT_EQ(DayRows(1, kDay), Uniform({0.0, 0.0}));
-    EXPECT_TRUE(DayRows(2, kDay).isEmpty());
     EXPECT_TRUE(messages.messages().empty()) << messages.texts().join(" | ").toStdString();
+
+    // A text that is no number (a point is no separator here), or a number
+    // beyond those the monitors compute with, is refused as the grid refuses
+    // it, and the day keeps its values.
+    const std::pair<QLineEdit*, QToolButton*> fields[] = {{dlg->e_val_rd, dlg->btn_fill_rd},
+                                                          {dlg->e_val_ppp, dlg->btn_fill_ppp}};
+    for (const QString text :
+         {QStringLiteral("12.5"), QStringLiteral("много"), QString(), QStringLiteral("1e308")}) {
+        for (const auto& [edit, button] : fields) {
+            edit->setText(text);
+            button->click();
+            EXPECT_EQ(messages.messages().back().text,
+                      QStringLiteral("«%1» не является числом.").arg(text));
+            EXPECT_EQ(DayRows(1, kDay), Uniform({12.5, 0.0})) << text.toStdString();
+        }
+    }
+    EXPECT_EQ(messages.messages().size(), 8u);
+    EXPECT_TRUE(DayRows(2, kDay).isEmpty());
 }
 
 TEST_F(LimitsDialog, CopiesFromTheDayBeforeAndTheSameWeekdayAWeekBefore) {
@@ -376,6 +390,7 @@ TEST_F(LimitsDialog, CopiesFromTheDayBeforeAndTheSameWeekdayAWeekBefore) {
 TEST_F(LimitsDialog, EnterPostsTheRowAndMovesDownButNotFromTheLastHour) {
     dlg->resize(320, 900);
     Show();
+    dlg->e_val_ppp->setText(QStringLiteral("0"));
     dlg->btn_fill_ppp->click();  // 24 rows of 0
     TypeInto(0, 1, QStringLiteral("5"), true);
     EXPECT_EQ(DayRows(1, kDay).value(1), (Row{5.0, std::nullopt}));
@@ -410,6 +425,43 @@ TEST_F(LimitsDialog, EnterPostsTheRowAndMovesDownButNotFromTheLastHour) {
     EXPECT_EQ(messages.messages()[0].text, QStringLiteral("«abc» не является числом."));
     EXPECT_EQ(dlg->Limits.q_limits.RecNo(), 3);
     EXPECT_EQ(DayRows(1, kDay).value(4), (Row{0.0, std::nullopt}));
+}
+
+// A box refusing a typed value takes the focus from the cell's editor: that
+// gives no second box and keeps the editor open with the text to mend.
+TEST_F(LimitsDialog, ARefusedCellValueShowsOneBoxAndStaysInTheEditor) {
+    dlg->e_val_ppp->setText(QStringLiteral("0"));
+    Show();
+    dlg->btn_fill_ppp->click();  // 24 rows of 0
+    QStringList boxes;
+    bool boxOpen = false;
+    platform::SetMessageHook([&](platform::MessageKind, const QString&, const QString& text) {
+        boxes << text;
+        if (boxOpen) {
+            return true;
+        }
+        // A window that takes the focus, as the box does while it is open.
+        boxOpen = true;
+        QWidget box;
+        box.show();
+        QApplication::setActiveWindow(&box);
+        box.setFocus();
+        QCoreApplication::processEvents();
+        boxOpen = false;
+        return true;
+    });
+    for (const QString text : {QStringLiteral("abc"), QStringLiteral("1e308"),
+                               QStringLiteral("1.7976931348623157e308")}) {
+        boxes.clear();
+        TypeInto(3, 1, text, true);
+        EXPECT_EQ(boxes.join(" | "), QStringLiteral("«%1» не является числом.").arg(text));
+        QApplication::setActiveWindow(dlg);
+        auto* editor = qobject_cast<QLineEdit*>(dlg->DBGrid1->InplaceEditor());
+        ASSERT_NE(editor, nullptr) << text.toStdString();
+        EXPECT_EQ(editor->text(), text);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        EXPECT_EQ(DayRows(1, kDay).value(4), (Row{0.0, std::nullopt}));
+    }
 }
 
 TEST_F(LimitsDialog, CancelPostsNothingAndTheNextShowingDiscardsTheEdit) {

@@ -206,13 +206,21 @@ TEST_F(TemperatureDialog, FillWritesEveryHourWithANumber) {
     EXPECT_EQ(Model()->rowCount(), 24);
     EXPECT_EQ(DayTemperatures(kDay.addDays(-1)).value(24), Value(7.0));  // other days kept
 
-    dlg->Edit1->setText(QStringLiteral("тепло"));  // not a number: 0
-    dlg->SpeedButton2->click();
-    rows = DayTemperatures(kDay);
-    for (int h = 1; h <= 24; ++h) {
-        EXPECT_EQ(rows.value(h), Value(0.0)) << h;
-    }
     EXPECT_TRUE(messages.messages().empty()) << messages.texts().join(" | ").toStdString();
+
+    // A text that is no number, or a number beyond those the monitors compute
+    // with, is refused as the grid refuses it, and the day is kept.
+    for (const QString text : {QStringLiteral("тепло"), QStringLiteral("1.7e308")}) {
+        dlg->Edit1->setText(text);
+        dlg->SpeedButton2->click();
+        EXPECT_EQ(messages.count(QStringLiteral("«%1» не является числом.").arg(text)), 1)
+            << messages.texts().join(" | ").toStdString();
+        rows = DayTemperatures(kDay);
+        for (int h = 1; h <= 24; ++h) {
+            EXPECT_EQ(rows.value(h), Value(-5.5)) << h;
+        }
+    }
+    EXPECT_EQ(messages.messages().size(), 2u);
 }
 
 TEST_F(TemperatureDialog, EnterMovesDownAndStopsAtTheLastHour) {
