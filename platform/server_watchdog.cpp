@@ -32,7 +32,10 @@ std::optional<qintptr> ServerSocket(const QString& connectionName) {
         return std::nullopt;
     }
     const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0) {
+    // The driver's handle is the libpq connection (its type named after the
+    // structure behind PGconn).
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 &&
+                              qstrcmp(handle.typeName(), "pg_conn*") != 0)) {
         return std::nullopt;
     }
     PGconn* connection = *static_cast<PGconn* const*>(handle.data());

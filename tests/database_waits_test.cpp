@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -6,6 +7,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <functional>
 
 #include "common/connection_settings.h"
 #include "common/u_config.h"
@@ -193,6 +195,71 @@ TEST_F(PostgresWaits, ALockedTableEndsTheStatementAndTheRoundGoesOnWithoutWaitin
     EXPECT_TRUE(Timed(read).error.isEmpty());
 }
 
+// What the server does not end, the client does: a statement still running
+// at the round's deadline is cut off, the session's further statements of the
+// round fail at once, and the session is lost (logged on again later).
+TEST_F(PostgresWaits, AStatementPastTheRoundsDeadlineIsCutOffByTheClient) {
+    REQUIRE_PG();
+    session.StatementTimeoutMs = 0;  // the server sets no limit
+    session.LogonPassword = Pg().password;
+    session.LogOn();
+    session.LogonPassword.clear();
+    const QString c = session.ConnectionName();
+    int pid = 0;
+    struct Case {
+        const char* what;
+        std::function<void()> hold;  // what the server does meanwhile
+    };
+    bool stopped = false;
+    const Case cases[] = {
+        {"a statement that runs long", [] {}},
+        {"a server process that stopped",
+         [&] {
+             pid = Scalar(c, QStringLiteral("select pg_backend_pid()")).toInt();
+             stopped = pid > 0 && ::kill(pid, SIGSTOP) == 0;
+             ASSERT_TRUE(stopped);
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        k.hold();
+        {
+            const platform::WaitRound round{std::chrono::milliseconds(800)};
+            const Outcome cut = Timed([&] {
+                ExecSql(c, stopped ? QStringLiteral("select 1")
+                                   : QStringLiteral("select pg_sleep(30)"));
+            });
+            EXPECT_TRUE(cut.error.startsWith(kGaveUp)) << cut.error.toStdString();
+            EXPECT_GE(cut.ms, 700);
+            EXPECT_LT(cut.ms, 5000);
+            const Outcome next = Timed([&] { ExecSql(c, QStringLiteral("select 1")); });
+            EXPECT_EQ(next.error, cut.error);
+            EXPECT_LT(next.ms, 500);
+        }
+        EXPECT_FALSE(session.Alive());  // lost: the next round logs on again
+        session.Reopen();
+        EXPECT_TRUE(Timed([&] { ExecSql(c, QStringLiteral("select 1")); }).error.isEmpty());
+    }
+    if (stopped) {
+        ::kill(pid, SIGCONT);
+    }
+}
+
+// A round interrupted by another (a refresh from the event loop of a box)
+// stands still meanwhile: its time runs on from where it stopped.
+TEST_F(PostgresWaits, ARoundsDeadlineStandsStillWhileAnotherRoundRuns) {
+    REQUIRE_PG();
+    const QString c = session.ConnectionName();
+    const platform::WaitRound outer{std::chrono::milliseconds(600)};
+    {
+        const platform::WaitRound inner;
+        EXPECT_TRUE(
+            Timed([&] { ExecSql(c, QStringLiteral("select pg_sleep(0.7)")); }).error.isEmpty());
+    }
+    EXPECT_TRUE(Timed([&] { ExecSql(c, QStringLiteral("select 1")); }).error.isEmpty());
+    EXPECT_TRUE(session.Alive());
+}
+
 // Without automatic logon the session is opened again with what the logon
 // dialog gave at the start.
 TEST_F(PostgresWaits, ALostSessionIsLoggedOnAgainAtTheNextRefresh) {
@@ -219,90 +286,6 @@ TEST_F(PostgresWaits, ALostSessionIsLoggedOnAgainAtTheNextRefresh) {
     }
     EXPECT_NE(Scalar(c, QStringLiteral("select pg_backend_pid()")).toInt(), before);
     EXPECT_EQ(Scalar(c, QStringLiteral("show statement_timeout")), QStringLiteral("4s"));
-}
-
-// The hourly monitor with five shown indicators on a reference file and a
-// metering database.
-class MonitorRefresh : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ClearSettings();
-        hourly::StartupFailed = false;
-        platform::SetProgramFolder(box.path(QStringLiteral("prog")));
-        referencePath = MakeReferenceFile(box);
-        const QString c = QStringLiteral("fixture_ref");
-        platform::OpenSqliteFile(c, referencePath);
-        for (int id = 1; id <= 5; ++id) {
-            ExecSql(c, QStringLiteral("insert into vemta_sp values (:id, :n, 2, :c, 1)"),
-                    {{QStringLiteral("id"), id},
-                     {QStringLiteral("n"), QStringLiteral("Показатель %1").arg(id)},
-                     {QStringLiteral("c"), platform::ComputerName()}});
-            ExecSql(c, QStringLiteral("insert into vemta_sp_sostav values (:id, 1, 10, 1, 1, 1)"),
-                    {{QStringLiteral("id"), id}});
-        }
-        platform::DropConnection(c);
-    }
-    void TearDown() override {
-        delete form;
-        form = nullptr;
-        delete DM;
-        DM = nullptr;
-        platform::SetProgramFolder(QString());
-        ClearSettings();
-    }
-    void Settings(bool autoConnect, const QString& user, const QString& alias) {
-        WriteConnectionSettings(autoConnect, user, alias, referencePath);
-    }
-    void Start() {
-        DM = new TDM();
-        form = new hourly::TMainForm();
-        ASSERT_FALSE(hourly::StartupFailed) << messages.texts().join(" | ").toStdString();
-        form->show();
-        QCoreApplication::processEvents();
-        ASSERT_EQ(form->Children().size(), 5);
-    }
-    static void ClearSettings() { hourly::ClearSettings(); }
-
-    Sandbox box;
-    MessageCapture messages;
-    QString referencePath;
-    hourly::TMainForm* form = nullptr;
-};
-
-TEST_F(MonitorRefresh, ALockedReferenceFileHoldsUpARefreshOfAllWindowsOnce) {
-    Settings(true, QStringLiteral("demo"), MakeSqliteMetering(box));
-    Start();
-    ASSERT_TRUE(messages.messages().empty()) << messages.texts().join(" | ").toStdString();
-    const BusyWait budget(500);
-    FileLock lock(referencePath);
-    QElapsedTimer timer;
-    timer.start();
-    form->RefreshAll();
-    EXPECT_LT(timer.elapsed(), 1800);  // five windows waiting each would take 2.5 s
-    ASSERT_EQ(messages.messages().size(), 1u);
-    EXPECT_TRUE(messages.texts()[0].startsWith(kGaveUp)) << messages.texts()[0].toStdString();
-    EXPECT_TRUE(form->isEnabled());
-
-    lock.Release();
-    form->RefreshAll();
-    EXPECT_EQ(messages.messages().size(), 1u);
-}
-
-TEST_F(MonitorRefresh, AfterTheServerLostTheSessionTheNextRefreshLogsOnAgain) {
-    REQUIRE_PG();
-    Settings(false, Pg().user, MakePgMetering());
-    WhenModal([](QWidget* modal) {
-        auto* dialog = qobject_cast<platform::LogonDialog*>(modal);
-        ASSERT_NE(dialog, nullptr);
-        dialog->passwordEdit()->setText(Pg().password);
-        dialog->accept();
-    });
-    Start();
-    ASSERT_TRUE(messages.messages().empty()) << messages.texts().join(" | ").toStdString();
-    ASSERT_TRUE(EndServerProcessOf(DM->OS_vemta.ConnectionName()));
-    form->RefreshAll();
-    EXPECT_TRUE(messages.messages().empty()) << messages.texts().join(" | ").toStdString();
-    EXPECT_TRUE(DM->OS_vemta.Connected());
 }
 
 }  // namespace

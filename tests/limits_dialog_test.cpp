@@ -450,8 +450,8 @@ TEST_F(LimitsDialog, ARefusedCellValueShowsOneBoxAndStaysInTheEditor) {
         boxOpen = false;
         return true;
     });
-    for (const QString text : {QStringLiteral("abc"), QStringLiteral("1e308"),
-                               QStringLiteral("1.7976931348623157e308")}) {
+    for (const QString& text : {QStringLiteral("abc"), QStringLiteral("1e308"),
+                                QStringLiteral("1.7976931348623157e308")}) {
         boxes.clear();
         TypeInto(3, 1, text, true);
         EXPECT_EQ(boxes.join(" | "), QStringLiteral("«%1» не является числом.").arg(text));

@@ -210,7 +210,7 @@ TEST_F(TemperatureDialog, FillWritesEveryHourWithANumber) {
 
     // A text that is no number, or a number beyond those the monitors compute
     // with, is refused as the grid refuses it, and the day is kept.
-    for (const QString text : {QStringLiteral("тепло"), QStringLiteral("1.7e308")}) {
+    for (const QString& text : {QStringLiteral("тепло"), QStringLiteral("1.7e308")}) {
         dlg->Edit1->setText(text);
         dlg->SpeedButton2->click();
         EXPECT_EQ(messages.count(QStringLiteral("«%1» не является числом.").arg(text)), 1)

@@ -1,0 +1,399 @@
+// The refresh of all windows and the rebuild, as both monitors run them: one
+// table of cases, run for the hourly monitor and for the interval edition, on
+// real databases whose server or files misbehave.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <cmath>
+#include <functional>
+
+#include "common/u_config.h"
+#include "common/u_dm.h"
+#include "monitor/Childwin.h"
+#include "monitor/Main.h"
+#include "monitor3/Childwin.h"
+#include "monitor3/Main.h"
+#include "monitor3/u_config.h"
+#include "platform/chart.h"
+#include "platform/compname.h"
+#include "platform/connect_string.h"
+#include "platform/date_edit.h"
+#include "platform/db_waits.h"
+#include "platform/logon_dialog.h"
+#include "platform/process.h"
+#include "platform/registry.h"
+#include "platform/sessions.h"
+#include "platform/sql.h"
+#include "platform/wall_clock.h"
+#include "test_support.h"
+
+using namespace testing_support;
+using platform::ExecSql;
+
+namespace {
+
+const QString kGaveUp = QStringLiteral("База данных занята или не отвечает");
+const QString kFixture = QStringLiteral("path_fixture");
+
+// What differs between the two monitors for these tests.
+struct Edition {
+    const char* name;
+    QString meteringTable;
+    // Settings cleared and the main window's globals as at program start.
+    std::function<void()> reset;
+    // What the edition needs stored before it starts.
+    std::function<void()> storeSettings;
+    std::function<monitor::MdiFrame*()> make;
+    std::function<bool()> startupFailed;
+    // Writes the value `valueSql` (an SQL expression) of the test feeder into
+    // the first half-hour or interval of what the frame shows.
+    std::function<void(monitor::MdiFrame*, const QString& valueSql)> writeValue;
+    // The window's alarm, where the edition has one.
+    std::function<bool(monitor::MdiFrame*)> alarmOn;
+};
+
+void WriteHalfHour(monitor::MdiFrame* frame, const QString& valueSql) {
+    ExecSql(kFixture,
+            QStringLiteral("insert into buf_v_int values (1, 10, 1, 1, :d, 1, %1)").arg(valueSql),
+            {{QStringLiteral("d"), platform::DbDateTimeParam(platform::WallClock(frame->SelectedDate()))}});
+}
+
+void WriteInterval(monitor::MdiFrame* frame, const QString& valueSql) {
+    // The first three-minute interval of the picked hour.
+    const int hour = static_cast<interval::TMainForm*>(frame)->cb_interval->currentIndex();
+    ExecSql(kFixture,
+            QStringLiteral("insert into buf_v_ob values (1, 10, 1, 1, 3, :n, :d, %1)").arg(valueSql),
+            {{QStringLiteral("n"), hour * 20 + 1},
+             {QStringLiteral("d"), platform::DbDateTimeParam(platform::WallClock(frame->SelectedDate()))}});
+}
+
+const Edition kHourly{
+    "hourly",
+    QStringLiteral("buf_v_int"),
+    [] {
+        hourly::ClearSettings();
+        hourly::StartupFailed = false;
+        hourly::Destroying = false;
+        hourly::ViewMode = 0;
+    },
+    [] {},
+    []() -> monitor::MdiFrame* { return new hourly::TMainForm(); },
+    [] { return hourly::StartupFailed; },
+    WriteHalfHour,
+    [](monitor::MdiFrame*) { return false; },
+};
+
+const Edition kInterval{
+    "interval",
+    QStringLiteral("buf_v_ob"),
+    [] {
+        interval::ClearSettings();
+        interval::StartupFailed = false;
+        interval::Destroying = false;
+        interval::ViewMode = 0;
+    },
+    [] {
+        platform::Registry reg;
+        reg.OpenKey(interval::kSettingsKey, true);
+        reg.WriteInteger(QStringLiteral("TypeInterval"), 3);
+    },
+    []() -> monitor::MdiFrame* { return new interval::TMainForm(); },
+    [] { return interval::StartupFailed; },
+    WriteInterval,
+    [](monitor::MdiFrame* frame) {
+        return static_cast<interval::TMainForm*>(frame)->t_Alarm->isActive();
+    },
+};
+
+// Sends SIGCONT to a stopped process however the test ends.
+class StoppedProcess {
+  public:
+    explicit StoppedProcess(int pid) : pid_(pid) { stopped_ = ::kill(pid_, SIGSTOP) == 0; }
+    ~StoppedProcess() {
+        if (stopped_) {
+            ::kill(pid_, SIGCONT);
+        }
+    }
+    bool stopped() const { return stopped_; }
+
+  private:
+    int pid_;
+    bool stopped_ = false;
+};
+
+// A monitor with three shown indicators of one feeder each, on a reference
+// file and a metering database of either engine.
+class RefreshPath : public ::testing::TestWithParam<const Edition*> {
+  protected:
+    void SetUp() override {
+        edition().reset();
+        platform::SetProgramFolder(box.path(QStringLiteral("prog")));
+        referencePath = MakeReferenceFile(box);
+        platform::OpenSqliteFile(kRef, referencePath);
+        for (int id = 1; id <= 3; ++id) {
+            ExecSql(kRef, QStringLiteral("insert into vemta_sp values (:id, :n, 2, :c, 1)"),
+                    {{QStringLiteral("id"), id},
+                     {QStringLiteral("n"), QStringLiteral("Показатель %1").arg(id)},
+                     {QStringLiteral("c"), platform::ComputerName()}});
+            ExecSql(kRef, QStringLiteral("insert into vemta_sp_sostav values (:id, 1, 10, 1, 1, 1)"),
+                    {{QStringLiteral("id"), id}});
+        }
+    }
+    void TearDown() override {
+        delete form;
+        form = nullptr;
+        delete DM;
+        DM = nullptr;
+        platform::DropConnection(kRef);
+        platform::DropConnection(kFixture);
+        platform::DropConnection(kOther);
+        platform::SetProgramFolder(QString());
+        edition().reset();
+    }
+    const Edition& edition() const { return *GetParam(); }
+
+    // Starts the monitor on an SQLite metering file, logged on by itself.
+    void StartOnSqlite() {
+        const QString metering = MakeSqliteMetering(box);
+        meteringPath = platform::ParseConnectString(metering).path;
+        OpenFixtureConnection(kFixture, metering);
+        WriteConnectionSettings(true, QStringLiteral("demo"), metering, referencePath);
+        Start();
+    }
+    // Starts the monitor on this process's PostgreSQL database; the user
+    // gives the password in the logon dialog. `statementTimeoutMs`: the
+    // server's own limit of the session's statements.
+    void StartOnPostgres(int statementTimeoutMs = TDM::kStatementTimeoutMs) {
+        const QString metering = MakePgMetering();
+        OpenFixtureConnection(kFixture, metering);
+        WriteConnectionSettings(false, Pg().user, metering, referencePath);
+        WhenModal([](QWidget* modal) {
+            auto* dialog = qobject_cast<platform::LogonDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->passwordEdit()->setText(Pg().password);
+            dialog->accept();
+        });
+        Start(statementTimeoutMs);
+    }
+    void Start(int statementTimeoutMs = TDM::kStatementTimeoutMs) {
+        edition().storeSettings();
+        DM = new TDM();
+        DM->OS_vemta.StatementTimeoutMs = statementTimeoutMs;
+        form = edition().make();
+        ASSERT_FALSE(edition().startupFailed()) << messages.texts().join(" | ").toStdString();
+        form->resize(1200, 800);
+        form->show();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(form->Windows().size(), 3);
+        ASSERT_TRUE(messages.messages().empty()) << messages.texts().join(" | ").toStdString();
+    }
+
+    // Refreshes every window; how long the screen was held.
+    qint64 TimedRefresh() {
+        QElapsedTimer timer;
+        timer.start();
+        form->RefreshAll();
+        return timer.elapsed();
+    }
+    int StaleWindows() const {
+        int stale = 0;
+        for (monitor::IndicatorWindow* window : form->Windows()) {
+            stale += window->Stale() ? 1 : 0;
+        }
+        return stale;
+    }
+    int BackendPid() const {
+        QSqlQuery q(DM->OS_vemta.Database());
+        return q.exec(QStringLiteral("select pg_backend_pid()")) && q.next() ? q.value(0).toInt()
+                                                                              : 0;
+    }
+    // A second session that holds the edition's metering table locked.
+    void LockMeteringTable() {
+        OpenFixtureConnection(kOther, Pg().connectString);
+        // Should the monitor wait without limit, the lock still ends.
+        ExecSql(kOther, QStringLiteral("SET idle_in_transaction_session_timeout = '20s'"));
+        ASSERT_TRUE(QSqlDatabase::database(kOther, false).transaction());
+        ExecSql(kOther, QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE")
+                            .arg(edition().meteringTable));
+    }
+    void Unlock() { QSqlDatabase::database(kOther, false).rollback(); }
+
+    const QString kRef = QStringLiteral("path_ref");
+    const QString kOther = QStringLiteral("path_other");
+    Sandbox box;
+    MessageCapture messages;
+    QString referencePath;
+    QString meteringPath;
+    monitor::MdiFrame* form = nullptr;
+};
+
+// A lock held elsewhere is waited for once in a refresh of all windows, up to
+// the server's statement timeout: one box, every window marked stale.
+TEST_P(RefreshPath, ALockedServerTableHoldsUpARefreshOnceWithOneBox) {
+    REQUIRE_PG();
+    StartOnPostgres();
+    LockMeteringTable();
+    const qint64 ms = TimedRefresh();
+    EXPECT_LT(ms, 7000);  // three windows waiting each would take 12 s
+    ASSERT_EQ(messages.messages().size(), 1u) << messages.texts().join(" | ").toStdString();
+    EXPECT_TRUE(messages.texts()[0].startsWith(kGaveUp)) << messages.texts()[0].toStdString();
+    EXPECT_EQ(StaleWindows(), 3);
+
+    Unlock();
+    TimedRefresh();
+    EXPECT_EQ(messages.messages().size(), 1u) << messages.texts().join(" | ").toStdString();
+    EXPECT_EQ(StaleWindows(), 0);
+}
+
+// Without the server's own limit the client cuts the statement off at the
+// refresh's deadline; the next refresh logs on again.
+TEST_P(RefreshPath, AStatementTheServerDoesNotEndIsCutOffAtTheDeadline) {
+    REQUIRE_PG();
+    StartOnPostgres(0);
+    const int before = BackendPid();
+    LockMeteringTable();
+    const qint64 ms = TimedRefresh();
+    EXPECT_GE(ms, TDM::kRefreshDeadlineMs - 500);
+    EXPECT_LT(ms, TDM::kRefreshDeadlineMs + 3000);
+    ASSERT_EQ(messages.messages().size(), 1u) << messages.texts().join(" | ").toStdString();
+    EXPECT_TRUE(messages.texts()[0].startsWith(kGaveUp)) << messages.texts()[0].toStdString();
+    EXPECT_EQ(StaleWindows(), 3);
+
+    Unlock();
+    TimedRefresh();
+    EXPECT_EQ(messages.messages().size(), 1u) << messages.texts().join(" | ").toStdString();
+    EXPECT_EQ(StaleWindows(), 0);
+    EXPECT_NE(BackendPid(), before);  // a session of its own again
+}
+
+// A stopped backend still answers the kernel's keep-alives: only the client
+// can end the wait. The refresh gives the screen back and works on a new
+// session.
+TEST_P(RefreshPath, AStoppedServerProcessIsLeftAndTheRefreshLogsOnAgain) {
+    REQUIRE_PG();
+    StartOnPostgres();
+    const int before = BackendPid();
+    ASSERT_NE(before, 0);
+    const StoppedProcess stopped(before);
+    ASSERT_TRUE(stopped.stopped());
+    const qint64 ms = TimedRefresh();
+    EXPECT_LT(ms, 5000);
+    EXPECT_TRUE(messages.messages().empty()) << messages.texts().join(" | ").toStdString();
+    EXPECT_EQ(StaleWindows(), 0);
+    const int after = BackendPid();
+    EXPECT_NE(after, 0);
+    EXPECT_NE(after, before);
+}
+
+TEST_P(RefreshPath, AfterTheServerLostTheSessionTheNextRefreshLogsOnAgain) {
+    REQUIRE_PG();
+    StartOnPostgres();
+    ASSERT_TRUE(EndServerProcessOf(DM->OS_vemta.ConnectionName()));
+    TimedRefresh();
+    EXPECT_TRUE(messages.messages().empty()) << messages.texts().join(" | ").toStdString();
+    EXPECT_TRUE(DM->OS_vemta.Connected());
+    EXPECT_EQ(StaleWindows(), 0);
+}
+
+// A file locked by another program is waited for once in a refresh of all
+// windows, whichever of the two databases it is.
+TEST_P(RefreshPath, ALockedFileHoldsUpARefreshOnceWithOneBox) {
+    StartOnSqlite();
+    for (const QString& path : {referencePath, meteringPath}) {
+        SCOPED_TRACE(path.toStdString());
+        const int boxes = static_cast<int>(messages.messages().size());
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kOther);
+            db.setDatabaseName(path);
+            ASSERT_TRUE(db.open());
+            ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        }
+        const qint64 ms = TimedRefresh();
+        EXPECT_LT(ms, platform::BusyWaitMs() + 1500);  // three windows waiting each: 6 s
+        ASSERT_EQ(static_cast<int>(messages.messages().size()), boxes + 1);
+        EXPECT_TRUE(messages.texts().back().startsWith(kGaveUp))
+            << messages.texts().back().toStdString();
+        EXPECT_EQ(StaleWindows(), 3);
+        platform::DropConnection(kOther);
+        TimedRefresh();
+        EXPECT_EQ(static_cast<int>(messages.messages().size()), boxes + 1);
+        EXPECT_EQ(StaleWindows(), 0);
+    }
+}
+
+// A metering value that is no number is reported once, when it first turns
+// up, in one box for all windows, naming the indicator and where the value
+// stands; not again while it stays.
+TEST_P(RefreshPath, AValueThatIsNoNumberIsReportedOnceWhenItTurnsUp) {
+    StartOnSqlite();
+    edition().writeValue(form, QStringLiteral("9e999"));  // infinite in SQLite
+    form->RefreshAll();
+    ASSERT_EQ(messages.messages().size(), 1u) << messages.texts().join(" | ").toStdString();
+    const QString text = messages.texts()[0];
+    for (int id = 1; id <= 3; ++id) {
+        EXPECT_TRUE(text.contains(QStringLiteral("Показатель %1: ").arg(id))) << text.toStdString();
+    }
+    const QString day = form->SelectedDate().toString(QStringLiteral("dd.MM.yyyy"));
+    EXPECT_TRUE(text.contains(day + QStringLiteral(", "))) << text.toStdString();
+    EXPECT_EQ(StaleWindows(), 0);
+
+    for (int i = 0; i < 3; ++i) {
+        form->RefreshAll();
+    }
+    EXPECT_EQ(messages.messages().size(), 1u) << messages.texts().join(" | ").toStdString();
+
+    // Another one is new.
+    ExecSql(kFixture, QStringLiteral("update %1 set val = 'abc'").arg(edition().meteringTable));
+    form->RefreshAll();
+    ASSERT_EQ(messages.messages().size(), 2u) << messages.texts().join(" | ").toStdString();
+    EXPECT_TRUE(messages.texts()[1].contains(QStringLiteral("abc")));
+}
+
+// A plan beyond the numbers the monitors compute with is left out and
+// reported: no corridor, deviation or axis beyond every number, no alarm.
+TEST_P(RefreshPath, APlanBeyondTheLargestNumberIsLeftOutAndReported) {
+    StartOnSqlite();
+    const QDate day = form->SelectedDate();
+    for (int h = 1; h <= 24; ++h) {
+        ExecSql(kRef,
+                QStringLiteral("insert into vemta_kvadrol (id, iddate, \"limit\", limit_rd) "
+                               "values (3, :d, 1.79e308, 1e300)"),
+                {{QStringLiteral("d"),
+                  platform::DbDateTimeParam(h == 24 ? platform::WallClock(day, QTime(23, 59))
+                                                    : platform::WallClock(day, QTime(h, 0)))}});
+    }
+    edition().writeValue(form, QStringLiteral("5"));
+    form->RefreshAll();
+    ASSERT_EQ(messages.messages().size(), 1u) << messages.texts().join(" | ").toStdString();
+    const QString text = messages.texts()[0];
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Показатель 3: "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Значение вне допустимого диапазона: 1.79e+308")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Значение вне допустимого диапазона: 1e+300")))
+        << text.toStdString();
+    // The window refreshed last, which decides the alarm.
+    monitor::IndicatorWindow* window = form->Windows()[2];
+    EXPECT_EQ(window->Grid->Cell(1, 2), QString());  // no plan
+    EXPECT_EQ(window->Grid->Cell(1, 3), QString());  // so no deviation
+    const platform::ValueAxis& axis = window->Chart->Model().LeftAxis();
+    EXPECT_TRUE(std::isfinite(axis.Maximum()) && std::isfinite(axis.Minimum()));
+    EXPECT_LT(axis.Maximum(), 1e300);
+    EXPECT_FALSE(edition().alarmOn(form));
+
+    form->RefreshAll();
+    EXPECT_EQ(messages.messages().size(), 1u) << "not again while it stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, RefreshPath, ::testing::Values(&kHourly, &kInterval),
+                         [](const ::testing::TestParamInfo<const Edition*>& info) {
+                             return std::string(info.param->name);
+                         });
+
+}  // namespace
