@@ -55,13 +55,13 @@ if [ "$build" = 1 ] || [ ! -f "$demo/config/Korvane/Vemta_acs.conf" ]; then
 fi
 
 # The programs' users work under a Russian locale: month names, decimal
-# comma and digit groups as they see them. A fresh machine has none.
+# comma and digit groups as they see them. A fresh machine has none. (Only
+# the monitors get it: this shell started before the locale existed.)
 if ! locale -a 2>/dev/null | grep -qiE '^ru_RU\.utf-?8$'; then
     echo "Making the locale ru_RU.UTF-8"
     localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
 fi
-export LANG=ru_RU.UTF-8
-export LC_ALL=ru_RU.UTF-8
+russian=(env LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8)
 
 runtime="$(mktemp -d)"
 chmod 700 "$runtime"
@@ -77,7 +77,7 @@ export DBUS_SESSION_BUS_ADDRESS="disabled:"
 export QT_QPA_PLATFORM=xcb
 
 if [ -n "${DISPLAY:-}" ]; then
-    "$repo/build/bin/$program"
+    "${russian[@]}" "$repo/build/bin/$program"
     exit
 fi
 
@@ -85,7 +85,7 @@ fi
 screenshot() {
     local monitor="$repo/build/bin/$1" shot="$demo/$2"
     rm -f "$shot"
-    xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+    "${russian[@]}" xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
         "$1" &
         pid=$!
         sleep 10
