@@ -169,21 +169,27 @@ def kinds_workbook(path, date1904=False, rows=KINDS_ROWS):
 
 
 def minimal_workbook(path, sheet_rows, workbook_extra="", content_type=CT + "sheet.main+xml",
-                     sheet_text=None):
-    """One sheet, no styles, no shared strings."""
-    workbook = (DECL + '<workbook xmlns="%s" xmlns:r="%s">' % (MAIN_NS, REL_NS)
-                + '<sheets><sheet name="Sheet1" sheetId="1" r:id="rId1"/></sheets>'
-                + workbook_extra + "</workbook>")
+                     sheet_text=None, other_sheets=()):
+    """No styles, no shared strings: the sheet "Sheet1" of `sheet_rows` (or of
+    the whole part `sheet_text`), then a sheet of each (name, rows) of
+    `other_sheets`."""
+    sheets = [("Sheet1", sheet_text or sheet_xml(sheet_rows))]
+    sheets += [(name, sheet_xml(rows)) for name, rows in other_sheets]
+    numbered = list(enumerate(sheets, 1))
+    workbook = (DECL + '<workbook xmlns="%s" xmlns:r="%s">' % (MAIN_NS, REL_NS) + "<sheets>"
+                + "".join('<sheet name="%s" sheetId="%d" r:id="rId%d"/>' % (name, n, n)
+                          for n, (name, _) in numbered)
+                + "</sheets>" + workbook_extra + "</workbook>")
     write_zip(path, [
-        ("[Content_Types].xml", content_types([
-            ("xl/workbook.xml", content_type),
-            ("xl/worksheets/sheet1.xml", CT + "worksheet+xml")])),
+        ("[Content_Types].xml", content_types(
+            [("xl/workbook.xml", content_type)]
+            + [("xl/worksheets/sheet%d.xml" % n, CT + "worksheet+xml") for n, _ in numbered])),
         ("_rels/.rels", ROOT_RELS),
         ("xl/workbook.xml", workbook),
-        ("xl/_rels/workbook.xml.rels",
-         relationships([("rId1", REL_TYPE, "worksheet", "worksheets/sheet1.xml")])),
-        ("xl/worksheets/sheet1.xml", sheet_text or sheet_xml(sheet_rows)),
-    ])
+        ("xl/_rels/workbook.xml.rels", relationships(
+            [("rId%d" % n, REL_TYPE, "worksheet", "worksheets/sheet%d.xml" % n)
+             for n, _ in numbered])),
+    ] + [("xl/worksheets/sheet%d.xml" % n, text) for n, (_, text) in numbered])
 
 
 # ---- a workbook as a spreadsheet program writes it (openpyxl) ----------------------
@@ -635,24 +641,10 @@ def formulas_without_results(path):
 def damaged_second_sheet(path):
     """A readable first sheet (a formula there has no value element at all)
     and a second whose number cell holds no number."""
-    workbook = (DECL + '<workbook xmlns="%s" xmlns:r="%s">' % (MAIN_NS, REL_NS)
-                + '<sheets><sheet name="План" sheetId="1" r:id="rId1"/>'
-                + '<sheet name="Другой" sheetId="2" r:id="rId2"/></sheets></workbook>')
-    write_zip(path, [
-        ("[Content_Types].xml", content_types([
-            ("xl/workbook.xml", CT + "sheet.main+xml"),
-            ("xl/worksheets/sheet1.xml", CT + "worksheet+xml"),
-            ("xl/worksheets/sheet2.xml", CT + "worksheet+xml")])),
-        ("_rels/.rels", ROOT_RELS),
-        ("xl/workbook.xml", workbook),
-        ("xl/_rels/workbook.xml.rels", relationships([
-            ("rId1", REL_TYPE, "worksheet", "worksheets/sheet1.xml"),
-            ("rId2", REL_TYPE, "worksheet", "worksheets/sheet2.xml")])),
-        ("xl/worksheets/sheet1.xml", sheet_xml('<row r="3"><c r="B3"><v>101</v></c></row>'
-                                                '<row r="4"><c r="B4"><v>102</v></c></row>'
-                                                '<row r="5"><c r="B5"><f>B3*2</f></c></row>')),
-        ("xl/worksheets/sheet2.xml", sheet_xml('<row r="1"><c r="A1"><v>abc</v></c></row>')),
-    ])
+    minimal_workbook(path, '<row r="3"><c r="B3"><v>101</v></c></row>'
+                           '<row r="4"><c r="B4"><v>102</v></c></row>'
+                           '<row r="5"><c r="B5"><f>B3*2</f></c></row>',
+                     other_sheets=[("Другой", '<row r="1"><c r="A1"><v>abc</v></c></row>')])
 
 
 def plan_xls(path, chart=False):
