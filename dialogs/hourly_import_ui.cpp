@@ -7,6 +7,7 @@
 
 #include "common/hour_key.h"
 #include "platform/dataset.h"
+#include "platform/file_edit.h"
 #include "platform/messages.h"
 #include "platform/modal_form.h"
 #include "platform/wall_clock.h"
@@ -19,6 +20,8 @@ QFileDialog* NewWorkbookFileDialog(QWidget* parent) {
     od->setFileMode(QFileDialog::ExistingFile);
     od->setNameFilter(QStringLiteral("Файлы Excel (*.xlsx *.xls)"));
     od->setDefaultSuffix(QStringLiteral("xls"));
+    // The dialog is kept for the next import: what it leaves open stays.
+    platform::CloseCompletionListsOnFinish(od);
     return od;
 }
 

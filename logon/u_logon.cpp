@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "common/connection_settings.h"
+#include "platform/application.h"
 #include "platform/errors.h"
 #include "platform/file_edit.h"
 #include "platform/handlers.h"
@@ -194,13 +195,17 @@ bool Tf_vemta_logon::SaveConnection() {
     const QString password = e_Password_vemta->text();
     // Only an automatic logon reads the stored password. It goes first: when
     // the credential store cannot take it, nothing else is written either.
-    if (autoLogon && !password.isEmpty() && !conn::WriteMeteringPassword(password, nullptr)) {
+    if (autoLogon && !password.isEmpty()) {
+        if (!conn::WriteMeteringPassword(password, nullptr)) {
+            platform::ShowMessage(kStoreUnavailableMessage);
+            return false;
+        }
+    } else if (storedPasswordLoaded_ && !conn::RemoveMeteringPassword() && autoLogon) {
+        // An emptied password replaces the stored one; while the old one
+        // stays, the monitors would still log on with it. A password kept for
+        // an automatic logon that is now off is only stale.
         platform::ShowMessage(kStoreUnavailableMessage);
         return false;
-    }
-    if (!autoLogon && storedPasswordLoaded_) {
-        // A password kept for an automatic logon that is now off is stale.
-        conn::RemoveMeteringPassword();
     }
     platform::Registry reg;
     reg.OpenKey(conn::kKey, true);
@@ -300,6 +305,7 @@ void Tf_vemta_logon::SpeedButton1Click() {
 
 void StartLogonTool() {
     QApplication::setApplicationName(QStringLiteral("Настройка подключения к БД"));
+    platform::LoadQtTranslations();
     f_vemta_logon = new Tf_vemta_logon();
     f_vemta_logon->setAttribute(Qt::WA_QuitOnClose);
     f_vemta_logon->FormCreate();

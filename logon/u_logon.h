@@ -29,8 +29,9 @@ class Tf_vemta_logon : public QWidget {
     void FormCreate();
     void LoadConnection();
     // Stores the settings. The password goes into the credential store only
-    // for an automatic logon; false (with its message shown) when the store
-    // cannot take it: nothing is saved then.
+    // for an automatic logon, where an empty one removes the stored one;
+    // false (with its message shown) when the store cannot take the change:
+    // nothing is saved then.
     bool SaveConnection();
     void TestVemtaConnection();
     void TestKorvaneConnection();

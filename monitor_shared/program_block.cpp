@@ -4,6 +4,7 @@
 
 #include "common/u_dm.h"
 #include "common/u_excel.h"
+#include "platform/application.h"
 #include "platform/messages.h"
 
 namespace monitor {
@@ -11,6 +12,7 @@ namespace monitor {
 bool StartMonitor(const QString& applicationName, const std::function<void()>& makeMainWindow,
                   const std::function<bool()>& startupFailed, const std::function<void()>& finish) {
     QApplication::setApplicationName(applicationName);
+    platform::LoadQtTranslations();
     SetExcelMessageSink([](const QString& text) { platform::ShowMessage(text); });
     try {
         DM = new TDM();

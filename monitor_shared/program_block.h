@@ -6,8 +6,8 @@
 // The steps of a monitor's program block that both editions take alike.
 namespace monitor {
 
-// The start up to the message loop: the application's name, the messages of
-// the workbook routines in message boxes, the data module, then
+// The start up to the message loop: the application's name, Qt's Russian
+// translations, the messages of the workbook routines in message boxes, the data module, then
 // `makeMainWindow` (the main window's creation loads the settings and logs on
 // to the databases). An error raised meanwhile (a settings value that cannot
 // be read) is shown. False when the program must end without a message loop:

@@ -13,4 +13,11 @@ class Application : public QApplication {
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
+// Installs Qt's own Russian translations (qtbase_ru from Qt's translation
+// folder) into the running application, once, so that the standard dialogs
+// (file, colour, the buttons of questions) speak the programs' language.
+// False, with a warning in the log, when they cannot be loaded: those
+// dialogs then stay English.
+bool LoadQtTranslations();
+
 }  // namespace platform

@@ -15,6 +15,47 @@ constexpr int kEntrySize = 128;
 constexpr int kMiniSectorSize = 64;
 constexpr quint32 kNoEntry = 0xFFFFFFFF;
 constexpr quint8 kStreamEntry = 2;
+constexpr quint8 kRootEntry = 5;
+constexpr quint32 kFreeSector = 0xFFFFFFFF;
+constexpr quint32 kFatSector = 0xFFFFFFFD;
+constexpr quint32 kDifatSector = 0xFFFFFFFC;
+constexpr int kSectorSize = 512;
+constexpr int kMiniCutoff = 4096;
+
+void Append16(QByteArray& out, quint16 value) {
+    char bytes[2];
+    qToLittleEndian(value, bytes);
+    out.append(bytes, 2);
+}
+
+void Append32(QByteArray& out, quint32 value) {
+    char bytes[4];
+    qToLittleEndian(value, bytes);
+    out.append(bytes, 4);
+}
+
+// A directory entry of a version 3 file, without siblings or children of
+// its own unless given.
+QByteArray DirectoryEntry(const QString& name, quint8 type, quint32 child, quint32 start,
+                          quint32 size) {
+    QByteArray entry;
+    const QString named = name.left(31);
+    for (const QChar c : named) {
+        Append16(entry, c.unicode());
+    }
+    entry.append(64 - entry.size(), '\0');
+    Append16(entry, quint16((named.size() + 1) * 2));
+    entry.append(char(type));
+    entry.append(char(1));  // black, as every node of a tree without siblings may be
+    Append32(entry, kNoEntry);
+    Append32(entry, kNoEntry);
+    Append32(entry, child);
+    entry.append(16 + 4 + 16, '\0');  // class, state bits, times
+    Append32(entry, start);
+    Append32(entry, size);
+    Append32(entry, 0);
+    return entry;
+}
 
 }  // namespace
 
@@ -211,6 +252,94 @@ std::optional<QByteArray> CompoundFile::Stream(const QString& name) const {
         }
     }
     return std::nullopt;
+}
+
+QByteArray CompoundFile::Make(const QString& name, const QByteArray& stream) {
+    QByteArray body = stream;
+    if (body.size() < kMiniCutoff) {
+        body.append(kMiniCutoff - body.size(), '\0');
+    }
+    const quint32 streamSize = quint32(body.size());
+    body.append((kSectorSize - body.size() % kSectorSize) % kSectorSize, '\0');
+    const quint32 streamSectors = quint32(body.size() / kSectorSize);
+    const quint32 entriesPerSector = kSectorSize / 4;
+
+    // Sectors: the stream, one directory sector, the FAT, then the DIFAT
+    // sectors that list the FAT sectors beyond the header's 109.
+    quint32 fatSectors = 1;
+    quint32 difatSectors = 0;
+    while (true) {
+        const quint32 total = streamSectors + 1 + fatSectors + difatSectors;
+        const quint32 needFat = (total + entriesPerSector - 1) / entriesPerSector;
+        const quint32 beyondHeader =
+            needFat > quint32(kHeaderDifatEntries) ? needFat - kHeaderDifatEntries : 0;
+        const quint32 needDifat = (beyondHeader + entriesPerSector - 2) / (entriesPerSector - 1);
+        if (needFat == fatSectors && needDifat == difatSectors) {
+            break;
+        }
+        fatSectors = needFat;
+        difatSectors = needDifat;
+    }
+    const quint32 directorySector = streamSectors;
+    const quint32 firstFat = directorySector + 1;
+    const quint32 firstDifat = firstFat + fatSectors;
+
+    QList<quint32> fat(qsizetype(fatSectors) * entriesPerSector, kFreeSector);
+    for (quint32 i = 0; i < streamSectors; ++i) {
+        fat[i] = i + 1 < streamSectors ? i + 1 : kEndOfChain;
+    }
+    fat[directorySector] = kEndOfChain;
+    for (quint32 i = 0; i < fatSectors; ++i) {
+        fat[firstFat + i] = kFatSector;
+    }
+    for (quint32 i = 0; i < difatSectors; ++i) {
+        fat[firstDifat + i] = kDifatSector;
+    }
+
+    QByteArray header("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    header.append(16, '\0');   // class
+    Append16(header, 0x003E);  // minor version
+    Append16(header, 3);       // major version
+    Append16(header, 0xFFFE);  // little-endian
+    Append16(header, 9);       // 512-byte sectors
+    Append16(header, 6);       // 64-byte mini sectors
+    header.append(6, '\0');
+    Append32(header, 0);  // directory sectors (none counted in version 3)
+    Append32(header, fatSectors);
+    Append32(header, directorySector);
+    Append32(header, 0);  // transactions
+    Append32(header, kMiniCutoff);
+    Append32(header, kEndOfChain);  // no mini FAT
+    Append32(header, 0);
+    Append32(header, difatSectors > 0 ? firstDifat : kEndOfChain);
+    Append32(header, difatSectors);
+    for (int i = 0; i < kHeaderDifatEntries; ++i) {
+        Append32(header, quint32(i) < fatSectors ? firstFat + quint32(i) : kFreeSector);
+    }
+
+    QByteArray directory =
+        DirectoryEntry(QStringLiteral("Root Entry"), kRootEntry, 1, kEndOfChain, 0);
+    directory += DirectoryEntry(name, kStreamEntry, kNoEntry, 0, streamSize);
+    while (directory.size() < kSectorSize) {
+        QByteArray unused(kEntrySize, '\0');
+        qToLittleEndian(kNoEntry, unused.data() + 0x44);
+        qToLittleEndian(kNoEntry, unused.data() + 0x48);
+        qToLittleEndian(kNoEntry, unused.data() + 0x4C);
+        directory += unused;
+    }
+
+    QByteArray out = header + body + directory;
+    for (const quint32 entry : fat) {
+        Append32(out, entry);
+    }
+    for (quint32 d = 0; d < difatSectors; ++d) {
+        for (quint32 i = 0; i + 1 < entriesPerSector; ++i) {
+            const quint32 listed = kHeaderDifatEntries + d * (entriesPerSector - 1) + i;
+            Append32(out, listed < fatSectors ? firstFat + listed : kFreeSector);
+        }
+        Append32(out, d + 1 < difatSectors ? firstDifat + d + 1 : kEndOfChain);
+    }
+    return out;
 }
 
 }  // namespace platform::spreadsheet

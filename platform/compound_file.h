@@ -3,7 +3,8 @@
 // Reader of OLE compound files (the container of legacy .xls workbooks and
 // of password-protected .xlsx packages): the streams at the top level of
 // the file, by name. Every sector chain is bounds- and loop-checked, so a
-// broken file gives std::nullopt instead of reading out of range.
+// broken file gives std::nullopt instead of reading out of range. Also makes
+// a compound file that holds one stream.
 
 #include <QByteArray>
 #include <QString>
@@ -21,6 +22,12 @@ class CompoundFile {
     bool HasStream(const QString& name) const;  // names compare case-insensitively
     // The stream's bytes; nothing when it is missing or its chain is broken.
     std::optional<QByteArray> Stream(const QString& name) const;
+
+    // A compound file (version 3, 512-byte sectors) whose only stream is
+    // `stream` under `name`. A stream shorter than 4096 bytes is padded with
+    // zeros to that size, so that the file needs no mini stream; a workbook
+    // stream ends at its last EOF record and readers pass over the padding.
+    static QByteArray Make(const QString& name, const QByteArray& stream);
 
   private:
     struct Entry {

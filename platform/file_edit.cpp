@@ -1,5 +1,8 @@
 #include "file_edit.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -8,6 +11,22 @@
 #include <QToolButton>
 
 namespace platform {
+
+void CloseCompletionListsOnFinish(QDialog* dialog) {
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog] {
+        if (QApplication::activePopupWidget() == nullptr) {
+            return;  // no list is open
+        }
+        for (QCompleter* completer : dialog->findChildren<QCompleter*>()) {
+            if (completer->completionMode() == QCompleter::InlineCompletion) {
+                continue;  // no list
+            }
+            if (QAbstractItemView* list = completer->popup(); list->isVisible()) {
+                list->hide();
+            }
+        }
+    });
+}
 
 PathEdit::PathEdit(QWidget* parent)
     : QWidget(parent), edit_(new QLineEdit(this)), browse_(new QToolButton(this)) {

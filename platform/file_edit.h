@@ -2,10 +2,19 @@
 
 #include <QWidget>
 
+class QDialog;
 class QLineEdit;
 class QToolButton;
 
 namespace platform {
+
+// Closes the completion lists of `dialog`'s fields whenever the dialog
+// finishes. A file dialog that Enter closes while the list of its file-name
+// field is open leaves the list open otherwise: the list closes only when the
+// field loses the keyboard focus, which the window system hands to the window
+// below later. Left open, the list stays painted over that window and takes
+// its next click. (A dialog deleted after one use takes its lists with it.)
+void CloseCompletionListsOnFinish(QDialog* dialog);
 
 // A path field with a browse button beside it ("...", takes no focus).
 class PathEdit : public QWidget {

@@ -1,11 +1,23 @@
 #include "logon_dialog.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 
 namespace platform {
+
+namespace {
+
+// Room a window manager takes from the title bar besides the title: the
+// window icon and the buttons, each about a title bar's height (which is
+// about twice the title font's height) wide.
+constexpr int kTitleBarItems = 4;
+
+}  // namespace
 
 LogonDialog::LogonDialog(const QString& caption, QWidget* parent)
     : QDialog(parent),
@@ -35,6 +47,7 @@ bool LogonDialog::Execute(QString& userName, QString& password, QString& databas
     user_->setText(userName);
     password_->clear();
     database_->setText(database);
+    FitToTexts();
     if (userName.isEmpty()) {
         user_->setFocus();
     } else {
@@ -48,6 +61,23 @@ bool LogonDialog::Execute(QString& userName, QString& password, QString& databas
     }
     password_->clear();
     return confirmed;
+}
+
+void LogonDialog::FitToTexts() {
+    const int screenWidth = screen() != nullptr ? screen()->availableGeometry().width() : 1024;
+    // A field never takes more than half the screen: a longer text scrolls.
+    const int frame = 2 * (style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, user_) + 4);
+    for (QLineEdit* edit : {user_, database_}) {
+        const int textWidth = edit->fontMetrics().horizontalAdvance(edit->text()) + frame;
+        edit->setMinimumWidth(qMin(textWidth, screenWidth / 2));
+    }
+    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    titleFont.setBold(true);
+    const QFontMetrics title(titleFont);
+    const int titleWidth =
+        title.horizontalAdvance(windowTitle()) + kTitleBarItems * 2 * title.height();
+    const QSize hint = sizeHint();
+    resize(qMin(qMax(hint.width(), titleWidth), screenWidth), hint.height());
 }
 
 }  // namespace platform

@@ -22,6 +22,10 @@ class LogonDialog : public QDialog {
     QLineEdit* databaseEdit() const { return database_; }
 
   private:
+    // Wide enough to show the title and the filled-in texts whole, within
+    // the screen.
+    void FitToTexts();
+
     QLineEdit* user_;
     QLineEdit* password_;
     QLineEdit* database_;

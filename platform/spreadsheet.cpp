@@ -394,6 +394,7 @@ Worksheet Workbook::Sheet(int index) const {
                                    .arg(spreadsheet::ShownPath(Worksheet::Data(book_).path))
                                    .arg(index));
     }
+    Worksheet::Data(book_).backend->UseSheet(index - 1);
     return Worksheet(book_, index - 1);
 }
 

@@ -25,7 +25,7 @@ class SpreadsheetError : public Error {
 };
 
 // The value of one cell as the spreadsheet holds it. A formula cell gives
-// the value it was last calculated to.
+// the value it was last calculated to, Empty when it holds none.
 struct CellValue {
     enum class Kind { Empty, Number, Text, Date, Boolean, Error };
 
@@ -145,7 +145,8 @@ class Workbook {
 
     // Takes the file into memory as a template for a new workbook. The kind
     // is told by the content, not by the name: a zip package (.xlsx, .xlsm,
-    // .xltx) or a legacy binary workbook (.xls). Throws SpreadsheetError.
+    // .xltx) or a legacy binary workbook (.xls). Throws SpreadsheetError,
+    // also when the first worksheet cannot be read.
     static Workbook Open(const QString& path, const SpreadsheetLimits& limits = {});
 
     QString SourcePath() const;
@@ -154,7 +155,10 @@ class Workbook {
 
     // Worksheets in workbook order (chart sheets are not worksheets);
     // `index` counts from 1 as the worksheets of a spreadsheet application
-    // do. Throws SpreadsheetError when there is no such worksheet.
+    // do. Throws SpreadsheetError when there is no such worksheet, or when
+    // it cannot be read: Open reads the first worksheet of an .xlsx package,
+    // Sheet the others when they are first asked for, so that a damaged
+    // sheet that is never used does not keep the others from being read.
     int WorksheetCount() const;
     Worksheet Sheet(int index) const;
     QStringList WorksheetNames() const;

@@ -25,6 +25,9 @@ class Backend {
     // from 0 in this list.
     virtual QStringList WorksheetNames() const = 0;
     virtual CellPosition MaxCell() const = 0;
+    // Makes the sheet ready for the calls below, which take only sheets made
+    // ready; throws SpreadsheetError when its part cannot be read.
+    virtual void UseSheet(int sheet) = 0;
     virtual CellValue Cell(int sheet, CellPosition cell) const = 0;
     virtual void SetCell(int sheet, CellPosition cell, const CellValue& value) = 0;
     virtual CellPosition NamedCell(int sheet, const QString& name) const = 0;

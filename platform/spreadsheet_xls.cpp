@@ -256,6 +256,88 @@ std::optional<QList<CellMap>> ReadRecordValues(const QByteArray& stream) {
     return sheets;
 }
 
+// ---- what FreeXL cannot take ----------------------------------------------------
+
+// What a walk over the record headers of the workbook stream finds before
+// FreeXL reads it: whether the workbook is encrypted (FILEPASS in the
+// globals: the data of the records after it is unreadable, only their
+// headers are plain) and where substreams nested in a sheet's substream
+// stand (the charts that stand on a worksheet), which FreeXL cannot read.
+struct StreamLayout {
+    bool encrypted = false;
+    QList<std::pair<qsizetype, qsizetype>> nested;  // [begin, end) of each
+};
+
+StreamLayout ScanStream(const QByteArray& stream) {
+    StreamLayout layout;
+    int depth = 0;
+    bool inGlobals = true;
+    qsizetype nestedBegin = -1;
+    for (qsizetype at = 0; at + 4 <= stream.size();) {
+        const quint16 id = qFromLittleEndian<quint16>(stream.constData() + at);
+        const quint16 length = qFromLittleEndian<quint16>(stream.constData() + at + 2);
+        const qsizetype next = at + 4 + length;
+        if (next > stream.size()) {
+            break;  // a cut record: FreeXL judges the rest
+        }
+        if (id == kBof) {
+            if (++depth == 2) {
+                nestedBegin = at;
+            }
+        } else if (id == kEof && depth > 0) {
+            if (--depth == 1 && nestedBegin >= 0) {
+                layout.nested.append({nestedBegin, next});
+                nestedBegin = -1;
+            } else if (depth == 0) {
+                inGlobals = false;
+            }
+        } else if (id == kFilePass && inGlobals && depth == 1) {
+            layout.encrypted = true;
+            return layout;
+        }
+        at = next;
+    }
+    return layout;
+}
+
+// The stream without the given nested substreams, the sheets' stream
+// offsets in the BOUNDSHEET records of the globals moved to match.
+QByteArray WithoutSubstreams(const QByteArray& stream,
+                             const QList<std::pair<qsizetype, qsizetype>>& removed) {
+    QByteArray out;
+    out.reserve(stream.size());
+    qsizetype kept = 0;
+    for (const auto& [begin, end] : removed) {
+        out.append(stream.constData() + kept, begin - kept);
+        kept = end;
+    }
+    out.append(stream.constData() + kept, stream.size() - kept);
+    const auto moved = [&](quint32 offset) {
+        qsizetype shift = 0;
+        for (const auto& [begin, end] : removed) {
+            if (end <= qsizetype(offset)) {
+                shift += end - begin;
+            }
+        }
+        return quint32(offset - shift);
+    };
+    // The globals come before every sheet, so their records stand where
+    // they stood.
+    for (qsizetype at = 0; at + 4 <= out.size();) {
+        const quint16 id = qFromLittleEndian<quint16>(out.constData() + at);
+        const quint16 length = qFromLittleEndian<quint16>(out.constData() + at + 2);
+        if (id == kEof || at + 4 + length > out.size()) {
+            break;
+        }
+        if (id == kBoundSheet && length >= 4) {
+            char* position = out.data() + at + 4;
+            qToLittleEndian(moved(qFromLittleEndian<quint32>(position)), position);
+        }
+        at += 4 + length;
+    }
+    return out;
+}
+
 // ---- FreeXL ------------------------------------------------------------------------
 
 class FreeXlHandle {
@@ -274,6 +356,16 @@ class FreeXlHandle {
   private:
     const void* handle_ = nullptr;
 };
+
+// FreeXL may report success and still give no workbook.
+void CheckOpened(int rc, const FreeXlHandle& handle) {
+    if (rc != FREEXL_OK) {
+        throw OpenFault{OpenFault::Kind::Damaged, QStringLiteral("код FreeXL %1").arg(rc)};
+    }
+    if (!handle.Get()) {
+        throw OpenFault{OpenFault::Kind::Damaged, QStringLiteral("FreeXL не прочитал книгу")};
+    }
+}
 
 CellValue FromFreeXl(const FreeXL_CellValue& cell) {
     const auto text = [&] { return QString::fromUtf8(cell.value.text_value); };
@@ -304,6 +396,7 @@ class Legacy final : public Backend {
 
     QStringList WorksheetNames() const override { return names_; }
     CellPosition MaxCell() const override { return kLegacyMaxCell; }
+    void UseSheet(int) override {}  // every sheet is read at opening
     CellValue Cell(int sheet, CellPosition cell) const override {
         const CellMap& cells = sheets_.at(sheet);
         const auto it = cells.find({cell.row, cell.column});
@@ -349,10 +442,19 @@ Legacy::Legacy(const QByteArray& data, const SpreadsheetLimits& limits) {
     if (!stream) {
         throw OpenFault{OpenFault::Kind::Damaged, QStringLiteral("поток книги не читается")};
     }
-
-    // FreeXL reads from a path: give it the very bytes that were checked.
+    const StreamLayout layout = ScanStream(*stream);
+    if (layout.encrypted) {
+        throw OpenFault{OpenFault::Kind::Protected, {}};
+    }
+    // FreeXL reads from a path: give it the very bytes that were checked, or
+    // a file of their workbook stream alone without the charts that stand on
+    // the sheets.
+    const QByteArray forFreeXl =
+        layout.nested.isEmpty()
+            ? data
+            : CompoundFile::Make(streamName, WithoutSubstreams(*stream, layout.nested));
     QTemporaryFile copy;
-    if (!copy.open() || copy.write(data) != data.size() || !copy.flush()) {
+    if (!copy.open() || copy.write(forFreeXl) != forFreeXl.size() || !copy.flush()) {
         throw SpreadsheetError(
             QStringLiteral("Не удалось подготовить книгу к чтению: %1.").arg(copy.errorString()));
     }
@@ -360,10 +462,7 @@ Legacy::Legacy(const QByteArray& data, const SpreadsheetLimits& limits) {
     unsigned int info = 0;
     {
         FreeXlHandle probe;
-        const int rc = freexl_open_info(copyPath.constData(), probe.Out());
-        if (rc != FREEXL_OK || !probe.Get()) {
-            throw OpenFault{OpenFault::Kind::Damaged, QStringLiteral("код FreeXL %1").arg(rc)};
-        }
+        CheckOpened(freexl_open_info(copyPath.constData(), probe.Out()), probe);
         if (freexl_get_info(probe.Get(), FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK &&
             info == FREEXL_BIFF_OBFUSCATED) {
             throw OpenFault{OpenFault::Kind::Protected, {}};
@@ -385,10 +484,7 @@ Legacy::Legacy(const QByteArray& data, const SpreadsheetLimits& limits) {
     }
 
     FreeXlHandle book;
-    const int rc = freexl_open(copyPath.constData(), book.Out());
-    if (rc != FREEXL_OK || !book.Get()) {
-        throw OpenFault{OpenFault::Kind::Damaged, QStringLiteral("код FreeXL %1").arg(rc)};
-    }
+    CheckOpened(freexl_open(copyPath.constData(), book.Out()), book);
     unsigned int sheetCount = 0;
     if (freexl_get_info(book.Get(), FREEXL_BIFF_SHEET_COUNT, &sheetCount) != FREEXL_OK) {
         throw OpenFault{OpenFault::Kind::Damaged, QStringLiteral("нет списка листов")};

@@ -157,6 +157,8 @@ struct CellBlock {
 struct SheetRecord {
     QString name;
     int workbookIndex = 0;  // position among all sheets, as localSheetId counts
+    QString part;           // the sheet's part in the package
+    bool loaded = false;    // read when first used
     XmlPart xml;
     QString prefix;  // namespace prefix of the sheet's elements ("" or "x:")
     Span sheetData;
@@ -290,6 +292,7 @@ class Package final : public Backend {
 
     QStringList WorksheetNames() const override;
     CellPosition MaxCell() const override { return kPackageMaxCell; }
+    void UseSheet(int sheet) override;
     CellValue Cell(int sheet, CellPosition cell) const override;
     void SetCell(int sheet, CellPosition cell, const CellValue& value) override;
     CellPosition NamedCell(int sheet, const QString& name) const override;
@@ -311,6 +314,8 @@ class Package final : public Backend {
     void ReadWorkbook();
     void ReadStyles(const QString& part);
     void ReadSharedStrings(const QString& part);
+    // Reads a worksheet's part; a sheet that cannot be read stays unread.
+    void LoadSheet(SheetRecord& sheet);
     void ReadSheet(SheetRecord& sheet);
     // Reads a row element; gives its number.
     int ReadRow(XmlScanner& scanner, SheetRecord& sheet, int nextRow);
@@ -644,9 +649,43 @@ void Package::ReadWorkbook() {
         SheetRecord sheet;
         sheet.name = entry.name;
         sheet.workbookIndex = i;
-        sheet.xml = ReadXml(rel->target);
-        ReadSheet(sheet);
+        sheet.part = rel->target;
         sheets_.append(std::move(sheet));
+    }
+    // The other worksheets are read when they are used, so that a fault in
+    // one of them keeps no one from the sheets that can be read. The first
+    // is the one the programs read: a workbook whose first worksheet cannot
+    // be read is refused at once.
+    if (!sheets_.isEmpty()) {
+        LoadSheet(sheets_.first());
+    }
+}
+
+void Package::LoadSheet(SheetRecord& sheet) {
+    if (sheet.loaded) {
+        return;
+    }
+    SheetRecord read;
+    read.name = sheet.name;
+    read.workbookIndex = sheet.workbookIndex;
+    read.part = sheet.part;
+    const qint64 cellsBefore = cellCount_;
+    try {
+        read.xml = ReadXml(read.part);
+        ReadSheet(read);
+    } catch (...) {
+        cellCount_ = cellsBefore;
+        throw;
+    }
+    read.loaded = true;
+    sheet = std::move(read);
+}
+
+void Package::UseSheet(int sheet) {
+    try {
+        LoadSheet(sheets_[sheet]);
+    } catch (const OpenFault& fault) {
+        throw OpenFaultError(fault, path_);
     }
 }
 
@@ -880,6 +919,12 @@ void Package::ReadCell(XmlScanner& scanner, SheetRecord& sheet, RowRecord& row, 
         }
     }
     cell.raw.end = scanner.Offset();
+    // A value element without text holds no value: a formula that was
+    // written without its last result ("<f>...</f><v></v>") is a cell that
+    // has not been calculated yet.
+    if (hasV && type != u"str" && v.trimmed().isEmpty()) {
+        hasV = false;
+    }
 
     if (type == u"s") {
         if (hasV) {

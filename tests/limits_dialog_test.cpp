@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -649,6 +653,42 @@ TEST_F(LimitsDialog, FileThatIsNoReadableWorkbookIsRefusedAndNothingIsWritten) {
             << file << ": " << capture.messages()[0].text.toStdString();
         EXPECT_EQ(DayRows(1, kDay), Uniform({55.0, 66.0})) << file;
     }
+}
+
+TEST_F(LimitsDialog, EnterInTheFileNameFieldLeavesNoCompletionListOverTheDialog) {
+    // The user types a file name, the field's completion list opens with the
+    // match, and Enter (which goes to the open list) chooses the file.
+    Show();
+    dlg->DirectoryEdit1->setText(folder);
+    WhenFileDialog([](QFileDialog* dialog) {
+        const auto choose = [dialog] {
+            dialog->activateWindow();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isActiveWindow(); }));
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            ASSERT_NE(name->completer(), nullptr);
+            name->setFocus();
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            ASSERT_NE(model, nullptr);
+            // The folder's listing is read in the background.
+            const QString file = dialog->directory().filePath(QStringLiteral("plan.xlsx"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return model->index(file).isValid(); }));
+            QTest::keyClicks(name, QStringLiteral("plan.xlsx"));
+            QAbstractItemView* list = name->completer()->popup();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
+            QTest::keyClick(list, Qt::Key_Return);
+        };
+        choose();
+        if (dialog->isVisible()) {
+            dialog->reject();  // a step failed
+        }
+    });
+    dlg->btn_load_ppp->click();
+    EXPECT_EQ(Column(DayRows(1, kDay), true), PlanBlock());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    // The first click on a button of the dialog does what the button says.
+    QTest::mouseClick(dlg->btn_cancel, Qt::LeftButton);
+    EXPECT_FALSE(dlg->isVisible());
 }
 
 TEST_F(LimitsDialog, CancelledFileDialogStartsNothing) {

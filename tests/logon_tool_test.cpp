@@ -97,6 +97,18 @@ TEST_F(LogonTool, FirstStartOnAnEmptyProfile) {
     EXPECT_TRUE(messages.messages().empty());
 }
 
+TEST_F(LogonTool, ProgramBlockMakesTheStandardDialogsSpeakRussian) {
+    const QString name = QCoreApplication::applicationName();
+    StartLogonTool();
+    ASSERT_NE(f_vemta_logon, nullptr);
+    EXPECT_TRUE(f_vemta_logon->isVisible());
+    EXPECT_EQ(StandardDialogTexts().join(" | ").toStdString(),
+              StandardDialogTextsInRussian().join(" | ").toStdString());
+    FinishLogonTool();
+    EXPECT_EQ(f_vemta_logon, nullptr);
+    QCoreApplication::setApplicationName(name);
+}
+
 TEST_F(LogonTool, DamagedLegacyPasswordDoesNotHideTheStoredOne) {
     REQUIRE_KEYRING();
     QString error;
@@ -303,6 +315,34 @@ TEST_F(LogonTool, SwitchingAutomaticLogonOffRemovesTheStoredPassword) {
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(platform::CredentialStore(conn::kCredentialService).Read(conn::kCredentialKey).status,
               platform::CredentialStore::Status::NotFound);
+}
+
+TEST_F(LogonTool, AnEmptiedPasswordReplacesTheStoredOne) {
+    REQUIRE_KEYRING();
+    const QString ref = MakeReferenceFile(box);
+    QString error;
+    ASSERT_TRUE(conn::WriteMeteringPassword(QStringLiteral("старый"), &error))
+        << error.toStdString();
+    Open();
+    Fill(true, QStringLiteral("u"), QStringLiteral("старый"), MakeSqliteMetering(box), ref);
+    // Both tests succeed (the SQLite metering file checks no password), so
+    // Apply saves without testing the emptied field.
+    form->btn_test_vemta->click();
+    form->btn_test_korvane->click();
+    EXPECT_EQ(messages.texts(), (QStringList{kVemtaOk, kKorvaneOk}));
+    form->e_Password_vemta->clear();
+    form->btn_ok->click();
+    EXPECT_EQ(messages.texts().size(), 2) << messages.texts().join(" | ").toStdString();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(platform::CredentialStore(conn::kCredentialService).Read(conn::kCredentialKey).status,
+              platform::CredentialStore::Status::NotFound);
+    EXPECT_FALSE(Values().contains(conn::kPasswordVemta));
+    // Opened again, the tool shows no password.
+    delete form;
+    form = nullptr;
+    Open();
+    EXPECT_TRUE(form->cb_Autologon_vemta->isChecked());
+    EXPECT_EQ(form->e_Password_vemta->text(), QString());
 }
 
 TEST_F(LogonTool, ApplyWithAnEmptyPasswordSavesNothing) {

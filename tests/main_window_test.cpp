@@ -569,6 +569,14 @@ TEST_F(ProgramStart, UnreachableDatabasesStartTheToolAndEndWithoutSaving) {
     EXPECT_EQ(reg.ValueNames().size(), 36);  // defaults only, nothing saved
 }
 
+TEST_F(ProgramStart, StandardDialogsSpeakRussian) {
+    // Even a start that ends early (no databases here) has loaded Qt's own
+    // Russian translations: the tool is started with its dialogs in Russian.
+    EXPECT_FALSE(StartHourlyMonitor());
+    EXPECT_EQ(StandardDialogTexts().join(" | ").toStdString(),
+              StandardDialogTextsInRussian().join(" | ").toStdString());
+}
+
 TEST_F(ProgramStart, TheToolIsStartedFromTheOwnFolder) {
 #ifndef Q_OS_WIN
     QDir().mkpath(box.path(QStringLiteral("prog")));

@@ -1,15 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTextCharFormat>
 #include <QThread>
+#include <QTimer>
 
 #include "platform/compname.h"
 #include "platform/dataset.h"
 #include "platform/date_edit.h"
 #include "platform/errors.h"
+#include "platform/logon_dialog.h"
 #include "platform/process.h"
 #include "platform/sessions.h"
 #include "platform/sql.h"
@@ -73,6 +82,68 @@ TEST(DateEdit, ChangeFiresOnEveryAssignment) {
     edit.setDate(QDate(2026, 12, 15));  // the user picking a day
     EXPECT_EQ(fired, 3);
     EXPECT_EQ(edit.Date(), QDate(2026, 12, 15));
+}
+
+TEST(DateEdit, CalendarMarksSundaysOnlyAndShowsToday) {
+    platform::DateEdit edit;
+    edit.SetDate(QDate(2026, 12, 14));
+    edit.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&edit));
+    QCalendarWidget* calendar = edit.calendarWidget();
+    EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Monday);
+    const auto marked = [&](Qt::DayOfWeek day) {
+        const QTextCharFormat format = calendar->weekdayTextFormat(day);
+        return format.hasProperty(QTextFormat::ForegroundBrush) &&
+               format.foreground().color() == QColor(Qt::red);
+    };
+    for (int day = Qt::Monday; day <= Qt::Sunday; ++day) {
+        EXPECT_EQ(marked(Qt::DayOfWeek(day)), day == Qt::Sunday) << day;
+    }
+
+    const QDate before = platform::WallClockNow().date();
+    // A click on the arrow drops the calendar down.
+    QTest::mouseClick(&edit, Qt::LeftButton, {}, QPoint(edit.width() - 4, edit.height() / 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calendar->isVisible(); }));
+    const QDate after = platform::WallClockNow().date();
+    auto* line = calendar->findChild<QLabel*>(QStringLiteral("TodayLine"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisible());
+    const QString prefix = QStringLiteral("Сегодня: ");
+    EXPECT_TRUE(line->text() == prefix + before.toString(QStringLiteral("dd.MM.yyyy")) ||
+                line->text() == prefix + after.toString(QStringLiteral("dd.MM.yyyy")))
+        << line->text().toStdString();
+    // Under the days, inside the calendar.
+    EXPECT_TRUE(calendar->rect().contains(line->geometry())) << line->y();
+    auto* days = calendar->findChild<QAbstractItemView*>();
+    ASSERT_NE(days, nullptr);
+    EXPECT_GT(line->y(), days->geometry().bottom());
+    calendar->window()->hide();
+}
+
+TEST(LogonDialog, IsWideEnoughForItsTitleAndItsTexts) {
+    const QString caption = QStringLiteral("Подключение к БД Вемта-Центр");
+    const QString path = QStringLiteral("sqlite:/home/dispatcher/Квадрол/вемта-центр-архив.db");
+    platform::LogonDialog dialog(caption);
+    QString user = QStringLiteral("dispatcher");
+    QString password;
+    QString database = path;
+    int width = 0;
+    int databaseWidth = 0;
+    QTimer::singleShot(0, &dialog, [&] {
+        width = dialog.width();
+        databaseWidth = dialog.databaseEdit()->width();
+        dialog.reject();
+    });
+    EXPECT_FALSE(dialog.Execute(user, password, database));
+    // The title beside the window icon and three title-bar buttons, each about
+    // one and a half times the title's height wide.
+    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    titleFont.setBold(true);
+    const QFontMetrics title(titleFont);
+    EXPECT_GE(width, title.horizontalAdvance(caption) + 4 * title.height() * 3 / 2);
+    EXPECT_GT(databaseWidth, dialog.databaseEdit()->fontMetrics().horizontalAdvance(path));
+    fprintf(stderr, "w %d db %d title %d h %d\n", width, databaseWidth,
+            title.horizontalAdvance(caption), title.height());
 }
 
 TEST(ProcessStart, ProgramFromTheOwnFolderWithoutShell) {

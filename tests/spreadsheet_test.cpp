@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLocale>
 
+#include "platform/compound_file.h"
 #include "platform/spreadsheet_backend.h"
 #include "spreadsheet_fixtures.h"
 
@@ -146,6 +147,79 @@ TEST(SpreadsheetRead, EveryCellKindOfALegacyXlsWorkbook) {
     ExpectCells(book.Sheet(2), {{"A1", Kind::Text, QStringLiteral("other")}});
     EXPECT_EQ(ErrorOf([&] { book.Sheet(1).Cell(QStringLiteral("IW1")); }),
               QStringLiteral("Ячейка вне листа: столбец 257, строка 1."));
+}
+
+TEST(SpreadsheetRead, FormulasWithoutTheirLastResultsHoldNoValue) {
+    const Workbook book = Workbook::Open(Fixture(QStringLiteral("formulas_without_results.xlsx")));
+    ExpectCells(book.Sheet(1), {
+                                   {"B3", Kind::Number, 101.0},
+                                   {"B4", Kind::Number, 102.0},
+                                   {"B5", Kind::Empty, {}},  // <f>B3*2</f><v></v>
+                                   {"B6", Kind::Number, 104.0},
+                                   {"B26", Kind::Number, 124.0},
+                               });
+    ExpectCells(book.Sheet(2), {{"A1", Kind::Empty, {}}});
+    ExpectCells(Workbook::Open(Fixture(QStringLiteral("damaged_second_sheet.xlsx"))).Sheet(1),
+                {{"B5", Kind::Empty, {}}});  // <f>B3*2</f> without a value element
+}
+
+TEST(SpreadsheetRead, ADamagedSheetKeepsNoOneFromTheOtherSheets) {
+    const QString path = Fixture(QStringLiteral("damaged_second_sheet.xlsx"));
+    const Workbook book = Workbook::Open(path);
+    EXPECT_EQ(book.WorksheetNames(),
+              (QStringList{QStringLiteral("Sheet1"), QStringLiteral("Другой")}));
+    ExpectCells(book.Sheet(1), {{"B3", Kind::Number, 101.0}, {"B4", Kind::Number, 102.0}});
+    const QString damaged =
+        QStringLiteral(
+            "Книга Excel «%1» повреждена (часть xl/worksheets/sheet2.xml, строка 2: "
+            "неверное число «abc»).")
+            .arg(Native(path));
+    EXPECT_EQ(ErrorOf([&] { book.Sheet(2); }), damaged);
+    EXPECT_EQ(ErrorOf([&] { book.Sheet(2); }), damaged);  // asked again: still refused
+    ExpectCells(book.Sheet(1), {{"B3", Kind::Number, 101.0}});
+}
+
+TEST(SpreadsheetRead, ALegacyWorkbookWithAChartOnTheSheet) {
+    // The chart stands on the first sheet, in its substream; the second
+    // sheet's stream offset has moved by the chart's length.
+    const Workbook plain = Workbook::Open(Fixture(QStringLiteral("plan.xls")));
+    const Workbook charted = Workbook::Open(Fixture(QStringLiteral("plan_chart.xls")));
+    EXPECT_EQ(charted.WorksheetNames(), plain.WorksheetNames());
+    for (int sheet = 1; sheet <= 2; ++sheet) {
+        for (int row = 1; row <= 30; ++row) {
+            for (int column = 1; column <= 4; ++column) {
+                EXPECT_EQ(charted.Sheet(sheet).Cell(column, row),
+                          plain.Sheet(sheet).Cell(column, row))
+                    << sheet << " " << column << " " << row;
+            }
+        }
+    }
+    ExpectCells(charted.Sheet(1), {{"B3", Kind::Number, 101.5},
+                                   {"B8", Kind::Number, 203.0},  // the formula's last result
+                                   {"B65536", Kind::Number, 7.0}});
+    ExpectCells(charted.Sheet(2), {{"B3", Kind::Number, 999.0}});
+}
+
+TEST(SpreadsheetCompoundFile, OneStreamMadeIsReadBackWhole) {
+    using platform::spreadsheet::CompoundFile;
+    // Short, one sector beyond the mini-stream limit, and long enough that
+    // the file's sector table needs more sectors than its header can list.
+    for (const qsizetype size : {qsizetype(100), qsizetype(4097), qsizetype(8 * 1024 * 1024)}) {
+        SCOPED_TRACE(size);
+        QByteArray stream(size, '\0');
+        for (qsizetype i = 0; i < size; ++i) {
+            stream[i] = char(i * 7 % 251);
+        }
+        const auto file =
+            CompoundFile::Parse(CompoundFile::Make(QStringLiteral("Workbook"), stream));
+        ASSERT_TRUE(file.has_value());
+        EXPECT_EQ(file->StreamNames(), QStringList{QStringLiteral("Workbook")});
+        const auto back = file->Stream(QStringLiteral("Workbook"));
+        ASSERT_TRUE(back.has_value());
+        EXPECT_EQ(back->left(size), stream);
+        EXPECT_EQ(back->size(), std::max<qsizetype>(size, 4096));
+        EXPECT_EQ(back->mid(size).count('\0'), back->size() - size);  // padded with zeros
+    }
 }
 
 TEST(SpreadsheetRead, DatesOfThe1904DateSystem) {

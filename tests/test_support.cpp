@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
@@ -101,6 +106,45 @@ void WhenModal(std::function<void(QWidget*)> driver) {
         }
     };
     QTimer::singleShot(0, *poll);
+}
+
+QStringList StandardDialogTexts() {
+    QStringList texts;
+    QDialogButtonBox question(QDialogButtonBox::Yes | QDialogButtonBox::No |
+                              QDialogButtonBox::Cancel);
+    for (const auto button :
+         {QDialogButtonBox::Yes, QDialogButtonBox::No, QDialogButtonBox::Cancel}) {
+        texts.append(QStringLiteral("question: ") + question.button(button)->text());
+    }
+    QFileDialog files;
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    texts.append(QStringLiteral("file dialog: ") + files.windowTitle());
+    if (auto* name = files.findChild<QLabel*>(QStringLiteral("fileNameLabel"))) {
+        texts.append(QStringLiteral("file name: ") + name->text());
+    }
+    if (auto* buttons = files.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))) {
+        texts.append(QStringLiteral("file dialog open: ") +
+                     buttons->button(QDialogButtonBox::Open)->text());
+        texts.append(QStringLiteral("file dialog cancel: ") +
+                     buttons->button(QDialogButtonBox::Cancel)->text());
+    }
+    QColorDialog colours;
+    colours.setOption(QColorDialog::DontUseNativeDialog);
+    texts.append(QStringLiteral("colour dialog: ") + colours.windowTitle());
+    return texts;
+}
+
+QStringList StandardDialogTextsInRussian() {
+    return {
+        QStringLiteral("question: &Да"),
+        QStringLiteral("question: &Нет"),
+        QStringLiteral("question: Отмена"),
+        QStringLiteral("file dialog: Открыть"),
+        QStringLiteral("file name: &Имя файла:"),
+        QStringLiteral("file dialog open: &Открыть"),
+        QStringLiteral("file dialog cancel: Отмена"),
+        QStringLiteral("colour dialog: Выбор цвета"),
+    };
 }
 
 }  // namespace testing_support

@@ -56,4 +56,10 @@ void LogOnDataModule(const QString& metering, const QString& referencePath);
 // Runs `driver` once the next modal dialog is open (it must close it).
 void WhenModal(std::function<void(QWidget*)> driver);
 
+// The texts Qt's own dialogs show, as "what: text" lines: the buttons of a
+// question, the buttons and labels of the file dialog, the colour dialog's
+// title. Compared with StandardDialogTextsInRussian after a program's start.
+QStringList StandardDialogTexts();
+QStringList StandardDialogTextsInRussian();
+
 }  // namespace testing_support

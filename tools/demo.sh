@@ -1,35 +1,67 @@
 #!/usr/bin/env bash
 # Demo of the monitors on a fresh Debian 12 machine, run as root from
-# anywhere:   bash tools/demo.sh [--interval]
-# Installs what the build needs, builds, writes demo/ in the repository
-# (databases and settings of its own: half-hour values of the last weeks, one-
-# and three-minute values of today up to the current minute) and starts a
-# monitor on it. With a display the hourly monitor runs in the foreground
-# (with --interval the interval edition); without one both run in turn on a
-# virtual screen, and demo/screenshot.png (hourly monitor) and
-# demo/screenshot3.png (interval edition) show them after ten seconds each.
+# anywhere:   bash tools/demo.sh [--interval] [--no-build]
+# Installs what the build needs, builds the programs the demo runs (not the
+# tests), writes demo/ in the repository (databases and settings of its own:
+# half-hour values of the last weeks, one- and three-minute values of today up
+# to the current minute) and starts a monitor on it under the Russian UTF-8
+# locale (made when the machine has none). With a display the hourly monitor
+# runs in the foreground (with --interval the interval edition); without one
+# both run in turn on a virtual screen, and demo/screenshot.png (hourly
+# monitor) and demo/screenshot3.png (interval edition) show them after ten
+# seconds each. With --no-build nothing is installed, built or made anew: the
+# monitor starts again on the programs in build/bin and the data in demo/
+# (made only when missing).
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$repo"
 
-program=Kvadrol_vemta_acs
-case "${1:-}" in
-    "") ;;
-    --interval) program=Kvadrol_vemta3_acs ;;
-    *)
-        echo "usage: bash tools/demo.sh [--interval]" >&2
-        exit 2
-        ;;
-esac
+usage() {
+    echo "usage: bash tools/demo.sh [--interval] [--no-build]" >&2
+    exit 2
+}
 
-bash tools/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)"
+program=Kvadrol_vemta_acs
+build=1
+for argument in "$@"; do
+    case "$argument" in
+        --interval) program=Kvadrol_vemta3_acs ;;
+        --no-build) build=0 ;;
+        *) usage ;;
+    esac
+done
 
 demo="$repo/demo"
-mkdir -p "$demo/config"
-build/bin/make_demo_data --dir "$demo" --config "$demo/config"
+if [ "$build" = 1 ]; then
+    bash tools/install-deps.sh
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # The monitors with what they need beside them (the connection tool they
+    # start when they cannot connect, the alarm sound, the report template)
+    # and the demo data maker; the tests are built by tools/test.sh.
+    cmake --build build -j"$(nproc)" --target Kvadrol_vemta_acs Kvadrol_vemta3_acs \
+        vemta_logon_acs alarm_sound report_template make_demo_data
+fi
+for needed in Kvadrol_vemta_acs Kvadrol_vemta3_acs make_demo_data; do
+    if [ ! -x "build/bin/$needed" ]; then
+        echo "build/bin/$needed is missing: run bash tools/demo.sh once without --no-build" >&2
+        exit 1
+    fi
+done
+
+if [ "$build" = 1 ] || [ ! -f "$demo/config/Korvane/Vemta_acs.conf" ]; then
+    mkdir -p "$demo/config"
+    build/bin/make_demo_data --dir "$demo" --config "$demo/config"
+fi
+
+# The programs' users work under a Russian locale: month names, decimal
+# comma and digit groups as they see them. A fresh machine has none. (Only
+# the monitors get it: this shell started before the locale existed.)
+if ! locale -a 2>/dev/null | grep -qiE '^ru_RU\.utf-?8$'; then
+    echo "Making the locale ru_RU.UTF-8"
+    localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
+fi
+russian=(env LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8)
 
 runtime="$(mktemp -d)"
 chmod 700 "$runtime"
@@ -45,7 +77,7 @@ export DBUS_SESSION_BUS_ADDRESS="disabled:"
 export QT_QPA_PLATFORM=xcb
 
 if [ -n "${DISPLAY:-}" ]; then
-    "$repo/build/bin/$program"
+    "${russian[@]}" "$repo/build/bin/$program"
     exit
 fi
 
@@ -53,7 +85,7 @@ fi
 screenshot() {
     local monitor="$repo/build/bin/$1" shot="$demo/$2"
     rm -f "$shot"
-    xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+    "${russian[@]}" xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
         "$1" &
         pid=$!
         sleep 10

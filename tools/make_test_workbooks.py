@@ -169,21 +169,27 @@ def kinds_workbook(path, date1904=False, rows=KINDS_ROWS):
 
 
 def minimal_workbook(path, sheet_rows, workbook_extra="", content_type=CT + "sheet.main+xml",
-                     sheet_text=None):
-    """One sheet, no styles, no shared strings."""
-    workbook = (DECL + '<workbook xmlns="%s" xmlns:r="%s">' % (MAIN_NS, REL_NS)
-                + '<sheets><sheet name="Sheet1" sheetId="1" r:id="rId1"/></sheets>'
-                + workbook_extra + "</workbook>")
+                     sheet_text=None, other_sheets=()):
+    """No styles, no shared strings: the sheet "Sheet1" of `sheet_rows` (or of
+    the whole part `sheet_text`), then a sheet of each (name, rows) of
+    `other_sheets`."""
+    sheets = [("Sheet1", sheet_text or sheet_xml(sheet_rows))]
+    sheets += [(name, sheet_xml(rows)) for name, rows in other_sheets]
+    numbered = list(enumerate(sheets, 1))
+    workbook = (DECL + '<workbook xmlns="%s" xmlns:r="%s">' % (MAIN_NS, REL_NS) + "<sheets>"
+                + "".join('<sheet name="%s" sheetId="%d" r:id="rId%d"/>' % (name, n, n)
+                          for n, (name, _) in numbered)
+                + "</sheets>" + workbook_extra + "</workbook>")
     write_zip(path, [
-        ("[Content_Types].xml", content_types([
-            ("xl/workbook.xml", content_type),
-            ("xl/worksheets/sheet1.xml", CT + "worksheet+xml")])),
+        ("[Content_Types].xml", content_types(
+            [("xl/workbook.xml", content_type)]
+            + [("xl/worksheets/sheet%d.xml" % n, CT + "worksheet+xml") for n, _ in numbered])),
         ("_rels/.rels", ROOT_RELS),
         ("xl/workbook.xml", workbook),
-        ("xl/_rels/workbook.xml.rels",
-         relationships([("rId1", REL_TYPE, "worksheet", "worksheets/sheet1.xml")])),
-        ("xl/worksheets/sheet1.xml", sheet_text or sheet_xml(sheet_rows)),
-    ])
+        ("xl/_rels/workbook.xml.rels", relationships(
+            [("rId%d" % n, REL_TYPE, "worksheet", "worksheets/sheet%d.xml" % n)
+             for n, _ in numbered])),
+    ] + [("xl/worksheets/sheet%d.xml" % n, text) for n, (_, text) in numbered])
 
 
 # ---- a workbook as a spreadsheet program writes it (openpyxl) ----------------------
@@ -271,6 +277,76 @@ def as_spreadsheet_program_writes(path, cached):
         z.writestr("xl/sharedStrings.xml", sst)
 
 
+# ---- records of a legacy workbook stream --------------------------------------------
+
+BOF, EOF, FILEPASS, BOUNDSHEET, INTERFACEHDR = 0x0809, 0x000A, 0x002F, 0x0085, 0x00E1
+
+
+def biff_records(data, pos=0):
+    """(offset, id, payload) of each record from `pos` to the end of the stream
+    (the zeros that pad the stream read as empty records of id 0)."""
+    while pos + 4 <= len(data):
+        rid, length = struct.unpack("<HH", data[pos:pos + 4])
+        yield pos, rid, data[pos + 4:pos + 4 + length]
+        pos += 4 + length
+
+
+def encrypted_after_file_pass(data):
+    """Scrambles what an encrypted workbook encrypts: the data of every record
+    after FILEPASS but BOF, FILEPASS, INTERFACEHDR and the stream offset that
+    opens each BOUNDSHEET record. Record headers stay readable."""
+    import random
+
+    keystream = random.Random(20)
+    out = bytearray(data)
+    seen_file_pass = False
+    for offset, rid, payload in biff_records(data):
+        if rid == FILEPASS:
+            seen_file_pass = True
+            continue
+        if not seen_file_pass or rid in (BOF, INTERFACEHDR) or not payload:
+            continue
+        first = 4 if rid == BOUNDSHEET else 0
+        for i in range(offset + 4 + first, offset + 4 + len(payload)):
+            out[i] ^= keystream.randrange(1, 256)
+    return bytes(out)
+
+
+def with_embedded_chart(data):
+    """Inserts an embedded chart (a chart substream: BOF of type 0x20 ... EOF)
+    before the EOF of the first worksheet, as a spreadsheet program saves a
+    chart that stands on the sheet, and moves the stream offsets of the
+    BOUNDSHEET records of the sheets after it."""
+    chart = (struct.pack("<HHHHHHII", BOF, 16, 0x0600, 0x0020, 0x0DBB, 0x07CC, 0, 0x06)
+             + struct.pack("<HH", 0x1002, 16) + struct.pack("<4i", 0, 0, 0x01E00000, 0x00F00000)
+             + struct.pack("<HH", 0x1033, 0)  # BEGIN
+             + struct.pack("<HH", 0x1034, 0)  # END
+             + struct.pack("<HH", EOF, 0))
+    depth = 0
+    insert_at = None
+    for offset, rid, _ in biff_records(data):
+        if rid == BOF:
+            depth += 1
+        elif rid == EOF:
+            depth -= 1
+            if depth == 0 and insert_at is None and offset > 0:
+                # the EOF of the globals passes; the next one ends the first sheet
+                insert_at = -1
+            elif depth == 0 and insert_at == -1:
+                insert_at = offset
+                break
+    assert insert_at and insert_at > 0
+    out = bytearray(data[:insert_at] + chart + data[insert_at:])
+    for offset, rid, payload in biff_records(bytes(out)):
+        if rid == EOF and offset < insert_at:
+            break
+        if rid == BOUNDSHEET:
+            position = struct.unpack("<I", payload[:4])[0]
+            if position > insert_at:
+                out[offset + 4:offset + 8] = struct.pack("<I", position + len(chart))
+    return bytes(out)
+
+
 # ---- legacy .xls (xlwt) --------------------------------------------------------------
 
 def legacy_workbook(path, dates_1904=False, password=False):
@@ -297,7 +373,7 @@ def legacy_workbook(path, dates_1904=False, password=False):
         span = pos - start
         file_pass = struct.pack("<HH", 0x002F, 54) + struct.pack("<HHH", 1, 1, 1) + b"\0" * 48
         filler = struct.pack("<HH", 0x005C, span - 62) + b" " * (span - 62)
-        return data[:start] + file_pass + filler + data[pos:]
+        return encrypted_after_file_pass(data[:start] + file_pass + filler + data[pos:])
 
     BIFFRecords.FormulaRecord.__init__ = formula_with_result
     if password:
@@ -543,17 +619,50 @@ def plan_app_xlsx(path):
     as_spreadsheet_program_writes(path, {"<f>B3*2</f><v></v>": "<f>B3*2</f><v>203</v>"})
 
 
-def plan_xls(path):
+def formulas_without_results(path):
+    """Formulas as libraries and scripts write them, without their last
+    results (an empty value element): one among the plan's numbers, one on a
+    second sheet."""
+    import openpyxl
+
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "План"
+    for hour in range(1, 25):
+        ws.cell(row=PLAN_FIRST_ROW + hour - 1, column=2, value=100 + hour)
+    ws["B5"] = "=B3*2"
+    wb.create_sheet("Расчёт")["A1"] = "=План!B3+1"
+    wb.save(path)
+    with zipfile.ZipFile(path) as z:
+        sheet = z.read("xl/worksheets/sheet1.xml").decode("utf-8")
+    assert "<f>B3*2</f><v></v>" in sheet or "<f>B3*2</f><v/>" in sheet, sheet
+
+
+def damaged_second_sheet(path):
+    """A readable first sheet (a formula there has no value element at all)
+    and a second whose number cell holds no number."""
+    minimal_workbook(path, '<row r="3"><c r="B3"><v>101</v></c></row>'
+                           '<row r="4"><c r="B4"><v>102</v></c></row>'
+                           '<row r="5"><c r="B5"><f>B3*2</f></c></row>',
+                     other_sheets=[("Другой", '<row r="1"><c r="A1"><v>abc</v></c></row>')])
+
+
+def plan_xls(path, chart=False):
+    """The plan cells in a legacy workbook; with `chart` a line chart stands
+    on the plan's sheet."""
     import xlwt
     from xlwt import BIFFRecords
 
     original_formula = BIFFRecords.FormulaRecord.__init__
+    original_biff = xlwt.Workbook.get_biff_data
 
     def formula_with_result(self, row, col, xf_index, rpn, calc_flags=0):
         # xlwt stores no result; store the one a spreadsheet program would have.
         self._rec_data = struct.pack("<3HdHL", row, col, xf_index, 203.0, calc_flags & 3, 0) + rpn
 
     BIFFRecords.FormulaRecord.__init__ = formula_with_result
+    if chart:
+        xlwt.Workbook.get_biff_data = lambda self: with_embedded_chart(original_biff(self))
     try:
         wb = xlwt.Workbook(encoding="utf-8")
         ws = wb.add_sheet("План")
@@ -579,6 +688,7 @@ def plan_xls(path):
         wb.save(path)
     finally:
         BIFFRecords.FormulaRecord.__init__ = original_formula
+        xlwt.Workbook.get_biff_data = original_biff
 
 
 def make_all(out):
@@ -634,6 +744,9 @@ def make_all(out):
     plan_xlsx(p("plan.xlsx"))
     plan_app_xlsx(p("plan_app.xlsx"))
     plan_xls(p("plan.xls"))
+    plan_xls(p("plan_chart.xls"), chart=True)
+    formulas_without_results(p("formulas_without_results.xlsx"))
+    damaged_second_sheet(p("damaged_second_sheet.xlsx"))
     zip_bomb(p("bomb.xlsx"))
     # A file beyond the size limit, without writing its bytes (sparse).
     with open(p("huge.xlsx"), "wb") as f:
