@@ -357,7 +357,7 @@ TEST_F(LimitsDialog, FillsReadTheLocalesDecimalSeparatorAndCompleteTheDay) {
     // it, and the day keeps its values.
     const std::pair<QLineEdit*, QToolButton*> fields[] = {{dlg->e_val_rd, dlg->btn_fill_rd},
                                                           {dlg->e_val_ppp, dlg->btn_fill_ppp}};
-    for (const QString text :
+    for (const QString& text :
          {QStringLiteral("12.5"), QStringLiteral("много"), QString(), QStringLiteral("1e308")}) {
         for (const auto& [edit, button] : fields) {
             edit->setText(text);
