@@ -509,6 +509,40 @@ TEST_F(HourlyCommands, TemperatureInputSwitchesTheTemperatureWindow) {
     EXPECT_TRUE(messages.messages().empty()) << messages.texts().join(" | ").toStdString();
 }
 
+// A stored temperature that is no number, or beyond the numbers the monitor
+// computes with, is left out and reported once, by the window's name.
+TEST_F(HourlyCommands, TemperatureThatIsNoNumberIsLeftOutAndReportedByTheWindowsName) {
+    const QDate today = platform::WallClockNow().date();
+    StoreTemperature(today, 1, 1.7e308);
+    StoreTemperature(today, 2, -4.0);
+    Reference(QStringLiteral("insert into vemta_kvadrol_temperature values (:d, 'тепло')"),
+              {{QStringLiteral("d"), platform::DbDateTimeParam(HourKey(today, 3))}});
+    Registry reg;
+    reg.OpenKey(kSettingsKey, true);
+    reg.WriteBool(QStringLiteral("DrawTemperature"), true);
+    reg.CloseKey();
+    Start();
+    auto* window = qobject_cast<TMDIChild_Temperature*>(MDIChild_Temperature);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(messages.messages().size(), 1u) << messages.texts().join(" | ").toStdString();
+    const QString text = messages.texts()[0];
+    const QString day = today.toString(QStringLiteral("dd.MM.yyyy"));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Температура: ") + day +
+                                QStringLiteral(", 00:00-01:00: Значение вне допустимого "
+                                               "диапазона: 1.7e+308")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(day + QStringLiteral(", 02:00-03:00: ")) && text.contains("тепло"))
+        << text.toStdString();
+    EXPECT_EQ(window->Grid->Cell(1, 1), QString());
+    EXPECT_EQ(window->Grid->Cell(2, 1), QStringLiteral("-4"));
+    EXPECT_EQ(window->Grid->Cell(3, 1), QString());
+    const platform::ValueAxis& axis = window->Chart->Model().LeftAxis();
+    EXPECT_EQ(axis.Maximum(), -4.0);
+    EXPECT_FALSE(window->Stale());
+    form->RefreshAll();
+    EXPECT_EQ(messages.messages().size(), 1u) << "not again while it stays";
+}
+
 TEST_F(HourlyCommands, TemperatureWindowShowsTheStoredHours) {
     const QDate today = platform::WallClockNow().date();
     for (const auto& [hour, value] : {std::pair{1, -3.5}, {2, -12.25}, {3, -8.0}, {24, -1.0}}) {

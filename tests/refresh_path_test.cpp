@@ -27,6 +27,7 @@
 #include "platform/date_edit.h"
 #include "platform/db_waits.h"
 #include "platform/logon_dialog.h"
+#include "platform/messages.h"
 #include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/sessions.h"
@@ -326,6 +327,28 @@ TEST_P(RefreshPath, ALockedFileHoldsUpARefreshOnceWithOneBox) {
         EXPECT_EQ(static_cast<int>(messages.messages().size()), boxes + 1);
         EXPECT_EQ(StaleWindows(), 0);
     }
+}
+
+// While the box of one refresh's errors is open, the refreshes its event loop
+// runs (the timer's) add no box on top of it; the windows still show that
+// they are not current.
+TEST_P(RefreshPath, RefreshesWhileTheErrorBoxIsOpenAddNoBox) {
+    StartOnSqlite();
+    ExecSql(kFixture, QStringLiteral("alter table %1 rename to away").arg(edition().meteringTable));
+    int nested = 0;
+    platform::SetMessageHook([&](platform::MessageKind, const QString&, const QString&) {
+        ++nested;
+        if (nested == 1) {
+            form->RefreshAll();
+            form->RefreshAll();
+        }
+        return true;
+    });
+    form->RefreshAll();
+    EXPECT_EQ(nested, 1);
+    EXPECT_EQ(StaleWindows(), 3);
+    form->RefreshAll();  // the box closed: the next refresh's box is shown
+    EXPECT_EQ(nested, 2);
 }
 
 // A metering value that is no number is reported once, when it first turns
