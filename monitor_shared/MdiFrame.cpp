@@ -196,8 +196,8 @@ bool MdiFrame::ConnectDatabasesOrStartTool(const QString& dbPath) {
 }
 
 void MdiFrame::SetTimerIntervalsOf(int refreshTime, qint64 refreshUnitMs, int slideShowTime) {
-    Timer1->SetIntervalMs(platform::TimerIntervalMs(refreshTime, refreshUnitMs, 1, 60));
-    Timer2->SetIntervalMs(platform::TimerIntervalMs(slideShowTime, 1000, 1, 60));
+    Timer1->SetIntervalMs(platform::TimerIntervalMs(refreshTime, refreshUnitMs));
+    Timer2->SetIntervalMs(platform::TimerIntervalMs(slideShowTime, 1000));
 }
 
 void MdiFrame::ShowMaximizedOnScreen() {

@@ -174,8 +174,10 @@ class MdiFrame : public QMainWindow, public program::ProgramState {
     static bool ConnectDatabasesOrStartTool(const QString& dbPath);
 
     // Timer1 every `refreshTime` steps of `refreshUnitMs`, Timer2 every
-    // `slideShowTime` seconds; the settings dialog offers 1 to 60 for both,
-    // and 0 (or less) stops a timer.
+    // `slideShowTime` seconds, as the settings stand (the settings dialog
+    // offers 1 to 60, a value typed beyond is kept); 0 (or less) stops a
+    // timer, and a period beyond what a timer can hold is held at its
+    // longest.
     void SetTimerIntervalsOf(int refreshTime, qint64 refreshUnitMs, int slideShowTime);
 
     // Shows the frame maximised over the whole screen, also without a window

@@ -16,8 +16,8 @@ void Timer::SetIntervalMs(qint64 ms) {
 
 void Timer::Apply() {
     if (intervalMs_ > 0) {
-        // A QTimer takes an int: a day is far below its limit.
-        setInterval(static_cast<int>(std::min<qint64>(intervalMs_, 24LL * 3600 * 1000)));
+        // A QTimer takes an int.
+        setInterval(static_cast<int>(std::min(intervalMs_, kLongestTimerIntervalMs)));
     }
     if (enabled_ && intervalMs_ > 0) {
         start();
@@ -26,11 +26,12 @@ void Timer::Apply() {
     }
 }
 
-qint64 TimerIntervalMs(qint64 value, qint64 unitMs, qint64 minValue, qint64 maxValue) {
-    if (value <= 0) {
+qint64 TimerIntervalMs(qint64 value, qint64 unitMs) {
+    if (value <= 0 || unitMs <= 0) {
         return 0;
     }
-    return std::clamp(value, minValue, maxValue) * unitMs;
+    // value and unit each fit in 32 bits: their product fits in 64.
+    return std::min(value * unitMs, kLongestTimerIntervalMs);
 }
 
 }  // namespace platform

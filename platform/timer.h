@@ -15,7 +15,8 @@ class Timer : public QTimer {
 
     void SetEnabled(bool enabled);
     bool Enabled() const { return enabled_; }
-    // Milliseconds; 0 or less: the timer does not fire.
+    // Milliseconds; 0 or less: the timer does not fire; beyond the longest
+    // interval a timer can hold: that longest interval.
     void SetIntervalMs(qint64 ms);
 
   private:
@@ -25,10 +26,13 @@ class Timer : public QTimer {
     qint64 intervalMs_ = 0;
 };
 
+// The longest interval a timer can hold: about 24.8 days.
+inline constexpr qint64 kLongestTimerIntervalMs = 2147483647;
+
 // The interval in milliseconds of a timer set in steps of `unitMs` (60000 for
-// minutes, 1000 for seconds): a value of 0 or less gives 0 (the timer does not
-// fire); any other value is limited to minValue..maxValue, what the settings
-// dialog offers. Computed in 64 bits, so no value overflows.
-qint64 TimerIntervalMs(qint64 value, qint64 unitMs, qint64 minValue, qint64 maxValue);
+// minutes, 1000 for seconds), as the setting stands: a value of 0 or less
+// gives 0 (the timer does not fire), a value beyond what a timer can hold is
+// held at that longest interval. Computed in 64 bits, so no value overflows.
+qint64 TimerIntervalMs(qint64 value, qint64 unitMs);
 
 }  // namespace platform

@@ -479,7 +479,10 @@ TEST_F(IntervalMainWindow, TimersFollowTheSettingsInSeconds) {
     const Case cases[] = {
         {1, 5, 1, 10, true, 5000, true, 10000},       {0, 5, 0, 10, false, 5000, false, 10000},
         {1, 0, 1, 0, false, -1, false, -1},  // 0: the timer does not fire
-        {1, 100000, 1, 61, true, 60000, true, 60000}, {1, -3, 0, 3, false, -1, false, 3000},
+        {1, 100000, 1, 61, true, 100000000, true, 61000},  // as stored
+        {1, 75, 1, 90, true, 75000, true, 90000},
+        {1, 3000000, 1, 2147483, true, 2147483647, true, 2147483000},  // the longest
+        {1, -3, 0, 3, false, -1, false, 3000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refreshTime);

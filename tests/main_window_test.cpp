@@ -272,7 +272,7 @@ TEST_F(MainWindow, TimersFollowTheSettings) {
     EXPECT_FALSE(form->Timer2->isActive());
 }
 
-TEST_F(MainWindow, TimerIntervalsStayWithinWhatTheDialogOffers) {
+TEST_F(MainWindow, TimerIntervalsAsStoredUpToTheLongestATimerHolds) {
     struct Case {
         int refreshTime;
         int slideShowTime;
@@ -282,10 +282,11 @@ TEST_F(MainWindow, TimerIntervalsStayWithinWhatTheDialogOffers) {
         int slideMs;
     };
     const Case cases[] = {
-        {0, 0, false, 0, false, 0},                     // 0: the timer does not fire
-        {-5, -1, false, 0, false, 0},                   // below 0 likewise
-        {100000, 3600, true, 60 * 60000, true, 60000},  // above the dialog's 60
-        {71583, 61, true, 60 * 60000, true, 60000},     // would overflow an int
+        {0, 0, false, 0, false, 0},                 // 0: the timer does not fire
+        {-5, -1, false, 0, false, 0},               // below 0 likewise
+        {75, 90, true, 75 * 60000, true, 90000},    // above the dialog's 60: as stored
+        {100000, 3600, true, 2147483647, true, 3600000},  // held at the longest
+        {71583, 61, true, 2147483647, true, 61000},       // would overflow an int
         {1, 1, true, 60000, true, 1000},
     };
     for (const Case& c : cases) {

@@ -126,7 +126,7 @@ TEST_F(WindowTexts, UnitsPercentsAndMonths) {
     EXPECT_EQ(monitor::MonthYearText({2026, 12, 31}), QStringLiteral("Декабрь 2026"));
 }
 
-TEST(TimerIntervalMs, ZeroStopsOtherValuesStayInTheDialogsRange) {
+TEST(TimerIntervalMs, ZeroStopsOtherValuesAsStoredUpToTheLongestATimerHolds) {
     struct Case {
         qint64 value;
         qint64 unitMs;
@@ -138,13 +138,16 @@ TEST(TimerIntervalMs, ZeroStopsOtherValuesStayInTheDialogsRange) {
         {60, 1000, 60000},
         {0, 1000, 0},
         {-7, 60000, 0},
-        {61, 1000, 60000},
+        {61, 1000, 61000},
+        {75, 60000, 4500000},
         {3, 60000, 180000},
-        {40000, 60000, 3600000},  // 40000 minutes do not overflow
-        {2147483647, 60000, 3600000},
+        {35791, 60000, 2147460000},       // the last whole minute a timer holds
+        {40000, 60000, 2147483647},       // held at the longest
+        {2147483647, 60000, 2147483647},  // no overflow
+        {2147483647, 1000, 2147483647},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(platform::TimerIntervalMs(c.value, c.unitMs, 1, 60), c.ms) << c.value;
+        EXPECT_EQ(platform::TimerIntervalMs(c.value, c.unitMs), c.ms) << c.value;
     }
 }
 
