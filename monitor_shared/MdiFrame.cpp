@@ -120,7 +120,7 @@ MdiFrame::MdiFrame() {
 
     WindowCascade1 = new QAction(QStringLiteral("&Каскадом"), this);
     WindowCascade1->setStatusTip(QStringLiteral("Cascade"));
-    connect(WindowCascade1, &QAction::triggered, mdiArea, &QMdiArea::cascadeSubWindows);
+    connect(WindowCascade1, &QAction::triggered, this, [this] { Cascade(); });
     WindowTileHorizontal1 = new QAction(QStringLiteral("Расположить &горизонтально"), this);
     WindowTileHorizontal1->setStatusTip(QStringLiteral("Tile Horizontally"));
     connect(WindowTileHorizontal1, &QAction::triggered, this, [this] { TileHorizontal(); });
@@ -136,13 +136,7 @@ MdiFrame::MdiFrame() {
     });
     WindowArrangeAll1 = new QAction(QStringLiteral("В&осстановить все"), this);
     WindowArrangeAll1->setStatusTip(QStringLiteral("Arrange All"));
-    connect(WindowArrangeAll1, &QAction::triggered, this, [this] {
-        for (QMdiSubWindow* sub : mdiArea->subWindowList()) {
-            if (sub->isMinimized()) {
-                sub->showNormal();
-            }
-        }
-    });
+    connect(WindowArrangeAll1, &QAction::triggered, this, [this] { ArrangeIcons(); });
 
     ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
     ToolBar1->setMovable(false);
@@ -318,6 +312,9 @@ void MdiFrame::FillWindowList(QMenu* menu, QAction* listStart) {
         action->setChecked(sub == mdiArea->activeSubWindow());
         connect(action, &QAction::triggered, this, [this, sub] {
             if (mdiArea->subWindowList().contains(sub)) {
+                if (sub->isMinimized()) {
+                    sub->showNormal();  // a window picked from the list comes back
+                }
                 mdiArea->setActiveSubWindow(sub);
             }
         });
@@ -539,6 +536,64 @@ void MdiFrame::TileWindows(bool sideBySide) {
             const int bottom = height * (i + 1) / n;
             sub->setGeometry(0, top, width, bottom - top);
         }
+    }
+}
+
+void MdiFrame::Cascade() {
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* sub : mdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        if (sub->isVisible() && !sub->isMinimized()) {
+            windows << sub;
+        }
+    }
+    if (windows.isEmpty()) {
+        return;
+    }
+    // The active window ends up in front.
+    QMdiSubWindow* active = mdiArea->activeSubWindow();
+    if (windows.removeOne(active)) {
+        windows << active;
+    }
+    // Each window one title bar further right and down than the one before,
+    // all of them as large as the area leaves them, never below the size
+    // they need to show themselves.
+    const int step =
+        windows.first()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.first());
+    const QSize whole = mdiArea->viewport()->size();
+    const int n = static_cast<int>(windows.size());
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* sub = windows[i];
+        if (sub->isMaximized()) {
+            sub->showNormal();
+        }
+        const QSize size = QSize(whole.width() - (n - 1) * step, whole.height() - (n - 1) * step)
+                               .expandedTo(sub->minimumSizeHint())
+                               .expandedTo(sub->minimumSize());
+        sub->setGeometry(QRect(QPoint(i * step, i * step), size));
+        sub->raise();
+    }
+    if (active != nullptr) {
+        mdiArea->setActiveSubWindow(active);
+    }
+}
+
+void MdiFrame::ArrangeIcons() {
+    // The minimised windows in a row along the bottom of the area, from the
+    // left, a further row above when one is full.
+    const QSize whole = mdiArea->viewport()->size();
+    int x = 0;
+    int bottom = whole.height();
+    for (QMdiSubWindow* sub : mdiArea->subWindowList(QMdiArea::CreationOrder)) {
+        if (!sub->isMinimized()) {
+            continue;
+        }
+        const QSize icon = sub->size();
+        if (x > 0 && x + icon.width() > whole.width()) {
+            x = 0;
+            bottom -= icon.height();
+        }
+        sub->move(x, bottom - icon.height());
+        x += icon.width();
     }
 }
 

@@ -88,6 +88,11 @@ class MdiFrame : public QMainWindow, public program::ProgramState {
     void TileAndScroll();
     void TileVertical();    // side by side
     void TileHorizontal();  // one above the other
+    // The windows one behind the other, each most of the area large and one
+    // title bar further right and down, the active one in front.
+    void Cascade();
+    // The minimised windows side by side along the bottom of the area.
+    void ArrangeIcons();
     // Brings the window whose tag follows the active window's to the front,
     // wrapping to tag 0; nothing when `flag` is off.
     void SlideShowStep(bool flag);

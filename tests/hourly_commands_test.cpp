@@ -373,8 +373,8 @@ TEST_F(HourlyCommands, WindowMenuListsTheOpenWindows) {
 
     form->WindowMinimizeAll1->trigger();
     EXPECT_TRUE(form->SubWindowOf(children[1])->isMinimized());
-    form->WindowArrangeAll1->trigger();
-    EXPECT_FALSE(form->SubWindowOf(children[1])->isMinimized());
+    form->WindowArrangeAll1->trigger();  // arranges the icons, restores nothing
+    EXPECT_TRUE(form->SubWindowOf(children[1])->isMinimized());
 }
 
 TEST_F(HourlyCommands, PrintGoesToTheActiveWindowOnly) {

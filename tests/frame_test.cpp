@@ -1,6 +1,7 @@
-// The refresh of all windows and the rebuild, as both monitors run them: one
-// table of cases, run for the hourly monitor and for the interval edition, on
-// real databases whose server or files misbehave.
+// What the main windows of both monitors do alike: the refresh of all
+// windows and the rebuild, on real databases whose server or files
+// misbehave, and the window commands. One table of cases, run for the hourly
+// monitor and for the interval edition.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,8 +10,13 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStyle>
 #include <cmath>
 #include <functional>
 
@@ -63,16 +69,19 @@ struct Edition {
 void WriteHalfHour(monitor::MdiFrame* frame, const QString& valueSql) {
     ExecSql(kFixture,
             QStringLiteral("insert into buf_v_int values (1, 10, 1, 1, :d, 1, %1)").arg(valueSql),
-            {{QStringLiteral("d"), platform::DbDateTimeParam(platform::WallClock(frame->SelectedDate()))}});
+            {{QStringLiteral("d"),
+              platform::DbDateTimeParam(platform::WallClock(frame->SelectedDate()))}});
 }
 
 void WriteInterval(monitor::MdiFrame* frame, const QString& valueSql) {
     // The first three-minute interval of the picked hour.
     const int hour = static_cast<interval::TMainForm*>(frame)->cb_interval->currentIndex();
-    ExecSql(kFixture,
-            QStringLiteral("insert into buf_v_ob values (1, 10, 1, 1, 3, :n, :d, %1)").arg(valueSql),
-            {{QStringLiteral("n"), hour * 20 + 1},
-             {QStringLiteral("d"), platform::DbDateTimeParam(platform::WallClock(frame->SelectedDate()))}});
+    ExecSql(
+        kFixture,
+        QStringLiteral("insert into buf_v_ob values (1, 10, 1, 1, 3, :n, :d, %1)").arg(valueSql),
+        {{QStringLiteral("n"), hour * 20 + 1},
+         {QStringLiteral("d"),
+          platform::DbDateTimeParam(platform::WallClock(frame->SelectedDate()))}});
 }
 
 const Edition kHourly{
@@ -131,7 +140,7 @@ class StoppedProcess {
 
 // A monitor with three shown indicators of one feeder each, on a reference
 // file and a metering database of either engine.
-class RefreshPath : public ::testing::TestWithParam<const Edition*> {
+class Frame : public ::testing::TestWithParam<const Edition*> {
   protected:
     void SetUp() override {
         edition().reset();
@@ -143,7 +152,8 @@ class RefreshPath : public ::testing::TestWithParam<const Edition*> {
                     {{QStringLiteral("id"), id},
                      {QStringLiteral("n"), QStringLiteral("Показатель %1").arg(id)},
                      {QStringLiteral("c"), platform::ComputerName()}});
-            ExecSql(kRef, QStringLiteral("insert into vemta_sp_sostav values (:id, 1, 10, 1, 1, 1)"),
+            ExecSql(kRef,
+                    QStringLiteral("insert into vemta_sp_sostav values (:id, 1, 10, 1, 1, 1)"),
                     {{QStringLiteral("id"), id}});
         }
     }
@@ -213,7 +223,7 @@ class RefreshPath : public ::testing::TestWithParam<const Edition*> {
     int BackendPid() const {
         QSqlQuery q(DM->OS_vemta.Database());
         return q.exec(QStringLiteral("select pg_backend_pid()")) && q.next() ? q.value(0).toInt()
-                                                                              : 0;
+                                                                             : 0;
     }
     // A second session that holds the edition's metering table locked.
     void LockMeteringTable() {
@@ -221,8 +231,9 @@ class RefreshPath : public ::testing::TestWithParam<const Edition*> {
         // Should the monitor wait without limit, the lock still ends.
         ExecSql(kOther, QStringLiteral("SET idle_in_transaction_session_timeout = '20s'"));
         ASSERT_TRUE(QSqlDatabase::database(kOther, false).transaction());
-        ExecSql(kOther, QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE")
-                            .arg(edition().meteringTable));
+        ExecSql(
+            kOther,
+            QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(edition().meteringTable));
     }
     void Unlock() { QSqlDatabase::database(kOther, false).rollback(); }
 
@@ -237,7 +248,7 @@ class RefreshPath : public ::testing::TestWithParam<const Edition*> {
 
 // A lock held elsewhere is waited for once in a refresh of all windows, up to
 // the server's statement timeout: one box, every window marked stale.
-TEST_P(RefreshPath, ALockedServerTableHoldsUpARefreshOnceWithOneBox) {
+TEST_P(Frame, ALockedServerTableHoldsUpARefreshOnceWithOneBox) {
     REQUIRE_PG();
     StartOnPostgres();
     LockMeteringTable();
@@ -255,7 +266,7 @@ TEST_P(RefreshPath, ALockedServerTableHoldsUpARefreshOnceWithOneBox) {
 
 // Without the server's own limit the client cuts the statement off at the
 // refresh's deadline; the next refresh logs on again.
-TEST_P(RefreshPath, AStatementTheServerDoesNotEndIsCutOffAtTheDeadline) {
+TEST_P(Frame, AStatementTheServerDoesNotEndIsCutOffAtTheDeadline) {
     REQUIRE_PG();
     StartOnPostgres(0);
     const int before = BackendPid();
@@ -277,7 +288,7 @@ TEST_P(RefreshPath, AStatementTheServerDoesNotEndIsCutOffAtTheDeadline) {
 // A stopped backend still answers the kernel's keep-alives: only the client
 // can end the wait. The refresh gives the screen back and works on a new
 // session.
-TEST_P(RefreshPath, AStoppedServerProcessIsLeftAndTheRefreshLogsOnAgain) {
+TEST_P(Frame, AStoppedServerProcessIsLeftAndTheRefreshLogsOnAgain) {
     REQUIRE_PG();
     StartOnPostgres();
     const int before = BackendPid();
@@ -293,7 +304,7 @@ TEST_P(RefreshPath, AStoppedServerProcessIsLeftAndTheRefreshLogsOnAgain) {
     EXPECT_NE(after, before);
 }
 
-TEST_P(RefreshPath, AfterTheServerLostTheSessionTheNextRefreshLogsOnAgain) {
+TEST_P(Frame, AfterTheServerLostTheSessionTheNextRefreshLogsOnAgain) {
     REQUIRE_PG();
     StartOnPostgres();
     ASSERT_TRUE(EndServerProcessOf(DM->OS_vemta.ConnectionName()));
@@ -305,7 +316,7 @@ TEST_P(RefreshPath, AfterTheServerLostTheSessionTheNextRefreshLogsOnAgain) {
 
 // A file locked by another program is waited for once in a refresh of all
 // windows, whichever of the two databases it is.
-TEST_P(RefreshPath, ALockedFileHoldsUpARefreshOnceWithOneBox) {
+TEST_P(Frame, ALockedFileHoldsUpARefreshOnceWithOneBox) {
     StartOnSqlite();
     for (const QString& path : {referencePath, meteringPath}) {
         SCOPED_TRACE(path.toStdString());
@@ -332,7 +343,7 @@ TEST_P(RefreshPath, ALockedFileHoldsUpARefreshOnceWithOneBox) {
 // While the box of one refresh's errors is open, the refreshes its event loop
 // runs (the timer's) add no box on top of it; the windows still show that
 // they are not current.
-TEST_P(RefreshPath, RefreshesWhileTheErrorBoxIsOpenAddNoBox) {
+TEST_P(Frame, RefreshesWhileTheErrorBoxIsOpenAddNoBox) {
     StartOnSqlite();
     ExecSql(kFixture, QStringLiteral("alter table %1 rename to away").arg(edition().meteringTable));
     int nested = 0;
@@ -354,7 +365,7 @@ TEST_P(RefreshPath, RefreshesWhileTheErrorBoxIsOpenAddNoBox) {
 // A metering value that is no number is reported once, when it first turns
 // up, in one box for all windows, naming the indicator and where the value
 // stands; not again while it stays.
-TEST_P(RefreshPath, AValueThatIsNoNumberIsReportedOnceWhenItTurnsUp) {
+TEST_P(Frame, AValueThatIsNoNumberIsReportedOnceWhenItTurnsUp) {
     StartOnSqlite();
     edition().writeValue(form, QStringLiteral("9e999"));  // infinite in SQLite
     form->RefreshAll();
@@ -381,7 +392,7 @@ TEST_P(RefreshPath, AValueThatIsNoNumberIsReportedOnceWhenItTurnsUp) {
 
 // A plan beyond the numbers the monitors compute with is left out and
 // reported: no corridor, deviation or axis beyond every number, no alarm.
-TEST_P(RefreshPath, APlanBeyondTheLargestNumberIsLeftOutAndReported) {
+TEST_P(Frame, APlanBeyondTheLargestNumberIsLeftOutAndReported) {
     StartOnSqlite();
     const QDate day = form->SelectedDate();
     for (int h = 1; h <= 24; ++h) {
@@ -414,7 +425,67 @@ TEST_P(RefreshPath, APlanBeyondTheLargestNumberIsLeftOutAndReported) {
     EXPECT_EQ(messages.messages().size(), 1u) << "not again while it stays";
 }
 
-INSTANTIATE_TEST_SUITE_P(Editions, RefreshPath, ::testing::Values(&kHourly, &kInterval),
+// "&Каскадом": each window most of the area large, one title bar further
+// right and down than the one before, the active one in front.
+TEST_P(Frame, CascadeGivesEachWindowMostOfTheArea) {
+    StartOnSqlite();
+    const QList<monitor::IndicatorWindow*> windows = form->Windows();
+    form->mdiArea->setActiveSubWindow(form->SubWindowOf(windows[0]));
+    form->WindowCascade1->trigger();
+    const QSize area = form->mdiArea->viewport()->size();
+    const int step = form->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr,
+                                                form->SubWindowOf(windows[0]));
+    ASSERT_GT(step, 0);
+    const QRect expected[] = {
+        {2 * step, 2 * step, area.width() - 2 * step, area.height() - 2 * step},
+        {0, 0, area.width() - 2 * step, area.height() - 2 * step},
+        {step, step, area.width() - 2 * step, area.height() - 2 * step}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(form->SubWindowOf(windows[i])->geometry(), expected[i]) << i;
+    }
+    EXPECT_EQ(form->ActiveChild(), windows[0]);
+    EXPECT_GT(expected[0].width(), area.width() * 3 / 4);
+}
+
+// "В&осстановить все" arranges the minimised windows along the bottom; a
+// minimised window picked from the window list comes back.
+TEST_P(Frame, MinimisedWindowsLineUpAtTheBottomAndComeBackFromTheWindowList) {
+    StartOnSqlite();
+    const QList<monitor::IndicatorWindow*> windows = form->Windows();
+    form->WindowMinimizeAll1->trigger();
+    for (monitor::IndicatorWindow* window : windows) {
+        QMdiSubWindow* sub = form->SubWindowOf(window);
+        ASSERT_TRUE(sub->isMinimized());
+        sub->move(200, 100);  // dragged about by the user
+    }
+    form->WindowArrangeAll1->trigger();
+    const int bottom = form->mdiArea->viewport()->height();
+    int left = 0;
+    for (monitor::IndicatorWindow* window : windows) {
+        const QMdiSubWindow* sub = form->SubWindowOf(window);
+        EXPECT_TRUE(sub->isMinimized());
+        EXPECT_EQ(sub->geometry().bottom() + 1, bottom);
+        EXPECT_EQ(sub->x(), left);
+        left += sub->width();
+    }
+
+    QMenu* menu = nullptr;
+    for (QAction* a : form->menuBar()->actions()) {
+        if (a->text() == QStringLiteral("&Окно")) {
+            menu = a->menu();
+        }
+    }
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_EQ(actions.size(), 5 + 1 + 3);
+    actions[7]->trigger();
+    EXPECT_FALSE(form->SubWindowOf(windows[1])->isMinimized());
+    EXPECT_EQ(form->ActiveChild(), windows[1]);
+    EXPECT_TRUE(form->SubWindowOf(windows[0])->isMinimized());
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, Frame, ::testing::Values(&kHourly, &kInterval),
                          [](const ::testing::TestParamInfo<const Edition*>& info) {
                              return std::string(info.param->name);
                          });
