@@ -110,6 +110,12 @@ void TMDIChild_Temperature::ScrollToLastValue() {
     if (const std::optional<int> left =
             LeftColumnForFirstGap(firstGap, Grid->FullyVisibleColumns(), hourCount)) {
         Grid->SetLeftCol(*left);
+    } else if (!Grid->ScrolledByUser()) {
+        // The first gap fits: a scroll of the window's own, made while it was
+        // narrower (a new window before it is tiled, a frame before the
+        // window manager maximised it), is no longer needed. Where the user
+        // scrolled to stays.
+        Grid->SetLeftCol(1);
     }
 }
 

@@ -28,8 +28,8 @@ class TMDIChild_Temperature : public TMDIChild {
     // One whole refresh for the period.
     virtual void RefreshTemperature(const Period& period);
     // Scrolls the table so that the first hour without a temperature is the
-    // rightmost column fully shown; the table stays where it is while that
-    // hour is in view.
+    // rightmost column fully shown; while that hour fits the table shows its
+    // first hours, or stays where the user scrolled it.
     void ScrollToLastValue();
 
     std::vector<TTemperature> Temps;

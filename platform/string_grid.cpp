@@ -12,9 +12,12 @@ StringGrid::StringGrid(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     colWidths_.assign(static_cast<size_t>(colCount_), defaultColWidth_);
     cells_.resize(static_cast<size_t>(colCount_ * rowCount_));
+    // The program sets the bar with its signals blocked: what arrives here
+    // is the user's.
     connect(scrollBar_, &QScrollBar::valueChanged, this, [this](int value) {
         if (leftCol_ != value) {
             leftCol_ = value;
+            scrolledByUser_ = true;
             update();
         }
     });
@@ -107,6 +110,7 @@ void StringGrid::SetLeftCol(int col) {
     // Never beyond the last page: the last column stays at the right edge and
     // the scroll bar can show where the grid is.
     leftCol_ = std::clamp(col, 1, LastLeftCol());
+    scrolledByUser_ = false;
     scrollBar_->blockSignals(true);
     scrollBar_->setValue(leftCol_);
     scrollBar_->blockSignals(false);
@@ -148,6 +152,7 @@ void StringGrid::resizeEvent(QResizeEvent* event) {
 void StringGrid::wheelEvent(QWheelEvent* event) {
     const int steps = event->angleDelta().y() / 120 + event->angleDelta().x() / 120;
     SetLeftCol(leftCol_ - steps);
+    scrolledByUser_ = true;
     event->accept();
 }
 

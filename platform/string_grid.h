@@ -39,6 +39,9 @@ class StringGrid : public QWidget {
     // the last page.
     void SetLeftCol(int col);
     int LeftCol() const { return leftCol_; }
+    // Whether the user moved the columns last (scroll bar or wheel) rather
+    // than the program.
+    bool ScrolledByUser() const { return scrolledByUser_; }
     int LastLeftCol() const;
     // Scrollable columns of the width of column 1 that fit whole beside
     // column 0.
@@ -84,6 +87,7 @@ class StringGrid : public QWidget {
     int defaultColWidth_ = 64;
     int rowHeight_ = 24;
     int leftCol_ = 1;
+    bool scrolledByUser_ = false;
     std::vector<int> colWidths_;
     std::vector<QString> cells_;
     DrawCell drawCell_;

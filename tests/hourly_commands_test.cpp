@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QWheelEvent>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QCoreApplication>
@@ -507,6 +509,40 @@ TEST_F(HourlyCommands, TemperatureInputSwitchesTheTemperatureWindow) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(MDIChild_Temperature, nullptr);
     EXPECT_TRUE(messages.messages().empty()) << messages.texts().join(" | ").toStdString();
+}
+
+// The temperature window shows its first hours while the first hour without
+// a temperature fits, also when it was made while the frame was narrower (a
+// window manager maximises the frame only after the windows were built); a
+// position the user scrolled to stays.
+TEST_F(HourlyCommands, TemperatureWindowShowsItsFirstHoursWhileTheFirstGapFits) {
+    const QDate today = platform::WallClockNow().date();
+    for (int hour = 1; hour <= 3; ++hour) {
+        StoreTemperature(today, hour, -hour);  // the first gap is hour 4
+    }
+    Start();
+    form->showNormal();
+    form->resize(900, 600);
+    QCoreApplication::processEvents();
+    TemperatureInput(true, true);
+    ASSERT_NE(MDIChild_Temperature, nullptr);
+    platform::StringGrid* grid = MDIChild_Temperature->Grid;
+    ASSERT_LT(grid->FullyVisibleColumns(), 4) << "too narrow for the first gap";
+    EXPECT_GT(grid->LeftCol(), 1);
+
+    form->resize(1920, 1000);
+    QCoreApplication::processEvents();
+    ASSERT_GE(grid->FullyVisibleColumns(), 4) << "the first gap fits";
+    EXPECT_EQ(grid->LeftCol(), 1);
+
+    QWheelEvent wheel(QPointF(10, 10), grid->mapToGlobal(QPointF(10, 10)), QPoint(),
+                      QPoint(0, -2 * 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(grid, &wheel);
+    ASSERT_EQ(grid->LeftCol(), 3);
+    form->resize(1900, 1000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->LeftCol(), 3) << "where the user scrolled to";
 }
 
 // A stored temperature that is no number, or beyond the numbers the monitor
