@@ -1,5 +1,6 @@
 #include "Childwin.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -85,28 +86,73 @@ void TMDIChild::CreatePanel4() {
     Label3->setObjectName(QStringLiteral("Label3"));
     e_prognoz_max = PanelEdit(Panel4, QStringLiteral("e_prognoz_max"));
     WindowLayout()->addWidget(Panel4);
+    Panel4->installEventFilter(this);
     PlacePanel4();
 }
 
 void TMDIChild::PlacePanel4() {
-    // Each part keeps its place from the left, the status's included while
-    // it is hidden; what does not fit a narrow window is cut off at the right.
-    int x = 7;
-    auto place = [&x](QWidget* widget, int top, int width, int height, int gap) {
-        widget->setGeometry(x, top, width, height);
-        x += width + gap;
-    };
     const QFontMetrics editFont(e_avg_power->font());
     const int editWidth =
         std::max(60, editFont.horizontalAdvance(QStringLiteral("-000 000,0")) + 8);
     const int editHeight = std::max(19, editFont.height() + 4);
-    const int labelHeight = std::max(22, editHeight);
-    place(p_Status, 3, std::max(94, p_Status->sizeHint().width()), labelHeight, 12);
-    place(Label1, 3, Label1->sizeHint().width(), labelHeight, 6);
-    place(e_avg_power, 3, editWidth, editHeight, 19);
-    place(e_prognoz_min, 3, editWidth, editHeight, 6);
-    place(Label3, 3, Label3->sizeHint().width(), labelHeight, 6);
-    place(e_prognoz_max, 3, editWidth, editHeight, 0);
+    const int lineHeight = std::max(22, editHeight);
+    struct Part {
+        QWidget* widget;
+        int width;
+        int height;
+        int gap;  // to the next part, as designed
+    };
+    // The status keeps its place while it is hidden.
+    const Part parts[] = {
+        {p_Status, std::max(94, p_Status->sizeHint().width()), lineHeight, 12},
+        {Label1, Label1->sizeHint().width(), lineHeight, 6},
+        {e_avg_power, editWidth, editHeight, 19},
+        {e_prognoz_min, editWidth, editHeight, 6},
+        {Label3, Label3->sizeHint().width(), lineHeight, 6},
+        {e_prognoz_max, editWidth, editHeight, 0},
+    };
+    constexpr int kLeft = 7;
+    constexpr int kCloseGap = 4;
+    constexpr int kForecastFrom = 3;  // the forecast range: the last three parts
+    const bool forecastShown = !Label3->isHidden();
+    const int partCount = forecastShown ? 6 : kForecastFrom;
+    auto widthOf = [&](int from, int to, bool close) {
+        int width = 0;
+        for (int i = from; i < to; ++i) {
+            width += parts[i].width + (i + 1 < to ? (close ? kCloseGap : parts[i].gap) : 0);
+        }
+        return width;
+    };
+    // In one line as designed; closer together when the window is narrower;
+    // the forecast range in a second line when even that does not fit, so
+    // that every figure stays in view.
+    const int available = Panel4->width() - kLeft;
+    const bool close = widthOf(0, partCount, false) > available;
+    const bool twoLines = forecastShown && close && widthOf(0, partCount, true) > available;
+    int x = kLeft;
+    int top = 3;
+    for (int i = 0; i < 6; ++i) {
+        if (twoLines && i == kForecastFrom) {
+            x = kLeft;
+            top += lineHeight + 3;
+        }
+        const Part& part = parts[i];
+        part.widget->setGeometry(x, top, part.width, part.height);
+        x += part.width + (close ? kCloseGap : part.gap);
+    }
+    // No window is made narrower than two close lines need.
+    Panel4->setMinimumWidth(
+        kLeft + std::max(widthOf(0, kForecastFrom, true), widthOf(kForecastFrom, 6, true)) + kLeft);
+    const int lines = twoLines ? 2 : 1;
+    Panel4->setFixedHeight(std::max(28, QFontMetrics(Panel4->font()).height() + 14) +
+                           (lines - 1) * (lineHeight + 3));
+}
+
+bool TMDIChild::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Panel4 && event->type() == QEvent::Resize) {
+        PlacePanel4();
+    }
+    return IndicatorWindow::eventFilter(watched, event);
 }
 
 void TMDIChild::FormCreate(const Bounds& bounds) {
@@ -306,6 +352,7 @@ void TMDIChild::SetForecastVisible(bool visible) {
     Label3->setVisible(visible);
     e_prognoz_min->setVisible(visible);
     e_prognoz_max->setVisible(visible);
+    PlacePanel4();
 }
 
 }  // namespace interval

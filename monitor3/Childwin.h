@@ -80,8 +80,12 @@ class TMDIChild : public monitor::IndicatorWindow {
                                      const monitor::CellColors& normal) const override;
     PlanColors PlanSeriesColors() const;
 
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void CreatePanel4();
+    // The status, the average and the forecast range from the left in the
+    // designed order; every figure stays in view in a narrow window.
     void PlacePanel4();
     void SetStatusColors(const QColor& background, const QColor& text);
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QWheelEvent>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QCoreApplication>
@@ -20,6 +19,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include "common/Kor_func.h"
 #include "common/connection_settings.h"
@@ -536,8 +536,7 @@ TEST_F(HourlyCommands, TemperatureWindowShowsItsFirstHoursWhileTheFirstGapFits) 
     EXPECT_EQ(grid->LeftCol(), 1);
 
     QWheelEvent wheel(QPointF(10, 10), grid->mapToGlobal(QPointF(10, 10)), QPoint(),
-                      QPoint(0, -2 * 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                      false);
+                      QPoint(0, -2 * 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(grid, &wheel);
     ASSERT_EQ(grid->LeftCol(), 3);
     form->resize(1900, 1000);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -701,6 +702,61 @@ TEST_P(IntervalWindow, StatusPanelBlinksWhiteOnRedThenRedOnWhite) {
     const QPalette p = fresh.p_Status->palette();
     EXPECT_EQ(p.color(QPalette::Window), QColor(Qt::red));
     EXPECT_EQ(p.color(QPalette::WindowText), QColor(Qt::white));
+}
+
+// The panel below the chart keeps the designed order and texts; in a window
+// narrower than the design every figure stays in view: closer together, and
+// the forecast range in a second line when even that does not fit.
+TEST_P(IntervalWindow, PanelKeepsEveryFigureInViewInANarrowWindow) {
+    if (Skipped())
+        GTEST_SKIP();
+    Indicator(1, 2, {kA});
+    TMDIChild& w = Refresh(View(kDay, true, 5, 3));
+    w.show();
+    w.p_Status->show();
+    QWidget* const parts[] = {w.p_Status,      w.Label1, w.e_avg_power,
+                              w.e_prognoz_min, w.Label3, w.e_prognoz_max};
+    auto line = [](const QWidget* part) { return part->y(); };
+    struct Case {
+        int width;
+        bool forecast;
+        bool designed;  // the designed gaps
+        int lines;      // 0: one or two
+    };
+    const int narrowest = w.minimumSizeHint().width();
+    ASSERT_LT(narrowest, 400);
+    const Case cases[] = {{1200, true, true, 1},       {800, true, true, 1},
+                          {660, true, false, 0},       {600, true, false, 2},
+                          {426, true, false, 2},       {narrowest, true, false, 2},
+                          {narrowest, false, false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        w.SetForecastVisible(c.forecast);
+        w.resize(c.width, 500);
+        QCoreApplication::processEvents();
+        const QRect panel = w.Panel4->rect();
+        int lines = 1;
+        for (int i = 0; i < (c.forecast ? 6 : 3); ++i) {
+            EXPECT_TRUE(panel.contains(parts[i]->geometry())) << i;
+            if (i > 0) {
+                if (line(parts[i]) == line(parts[i - 1])) {
+                    EXPECT_GT(parts[i]->x(), parts[i - 1]->geometry().right()) << i;
+                } else {
+                    EXPECT_GT(line(parts[i]), line(parts[i - 1])) << i;
+                    ++lines;
+                }
+            }
+        }
+        if (c.lines > 0) {
+            EXPECT_EQ(lines, c.lines);
+        }
+        if (c.designed) {
+            EXPECT_EQ(w.p_Status->x(), 7);
+            EXPECT_EQ(w.Label1->x(), w.p_Status->geometry().right() + 1 + 12);
+            EXPECT_EQ(w.e_prognoz_min->x(), w.e_avg_power->geometry().right() + 1 + 19);
+        }
+        EXPECT_EQ(w.Label3->text(), QStringLiteral("=< Прогноз, КВт <="));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, IntervalWindow, ::testing::Values("sqlite", "postgresql"));
