@@ -75,11 +75,9 @@ Tf_limits::Tf_limits(QWidget* parent)
                             QStyle::SP_DialogCancelButton);
     OD = NewWorkbookFileDialog(this);
 
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(ScrollingBody(QSize(290, 680), QSize(400, 680)));
     layout->addWidget(PageControl1, 1);
     layout->addLayout(ButtonRow(btn_ok, btn_cancel));
-    setMinimumSize(290, 680);
-    resize(400, 680);
     ConnectHandlers();
     // FormCreate
     ExcelLcid = kExcelLcid;

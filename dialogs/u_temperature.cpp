@@ -58,11 +58,9 @@ Tf_temperature::Tf_temperature(QWidget* parent)
                          QStyle::SP_DialogCancelButton);
     OD = NewWorkbookFileDialog(this);
 
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(ScrollingBody(QSize(290, 649), QSize(330, 649)));
     layout->addWidget(PageControl1, 1);
     layout->addLayout(ButtonRow(BitBtn1, BitBtn2));
-    setMinimumSize(290, 649);
-    resize(330, 649);
     ConnectHandlers();
     // FormCreate
     ExcelLcid = kExcelLcid;

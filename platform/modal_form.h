@@ -5,6 +5,7 @@
 
 class QGroupBox;
 class QHBoxLayout;
+class QScrollArea;
 class QTableView;
 class QToolButton;
 
@@ -23,8 +24,9 @@ void SetColumnWidthForTitle(QTableView* grid, int column, int width);
 
 // Base of the dialogs: shown modally, with flat buttons that take no focus;
 // Enter and Escape do not end it. Without a close box the dialog is left only
-// through its buttons; with one, closing it gives the Cancel result without
-// running the Cancel button's handler.
+// through its buttons, and the window has no other buttons and no window
+// menu either; with one, closing it gives the Cancel result without running
+// the Cancel button's handler.
 class ModalForm : public QDialog {
     Q_OBJECT
   public:
@@ -42,13 +44,32 @@ class ModalForm : public QDialog {
     static QToolButton* FlatButton(QWidget* parent, const QString& name, const QString& text,
                                    QStyle::StandardPixmap icon = QStyle::SP_CustomBase);
 
+    // The scroll area of a dialog made with ScrollingBody; null otherwise.
+    QScrollArea* BodyScrollArea() const { return scrollArea_; }
+
+    void setVisible(bool visible) override;
+
   protected:
+    // The body that holds the dialog's controls (set the dialog's layout on
+    // it), `minimum` its least size and `design` the dialog's size as
+    // designed. The dialog never grows beyond the available area of its
+    // screen: where the body does not fit there, it scrolls inside the
+    // dialog.
+    QWidget* ScrollingBody(const QSize& minimum, const QSize& design);
+
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // Sizes a dialog with a scrolling body to its design within the screen.
+    void FitToScreen();
+
     bool closeBox_;
+    QScrollArea* scrollArea_ = nullptr;
+    QWidget* body_ = nullptr;
+    QSize bodyMinimum_;
+    QSize design_;
 };
 
 }  // namespace platform

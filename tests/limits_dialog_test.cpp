@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -466,6 +468,21 @@ TEST_F(LimitsDialog, ARefusedCellValueShowsOneBoxAndStaysInTheEditor) {
         QTest::keyClick(editor, Qt::Key_Escape);
         EXPECT_EQ(DayRows(1, kDay).value(4), (Row{0.0, std::nullopt}));
     }
+}
+
+// No window buttons but its own; at a scaling that makes it taller than the
+// screen (twice the size, as on a 1080-line screen at 200 %) it scrolls
+// inside the screen's area, its buttons within reach.
+TEST_F(LimitsDialog, NoWindowButtonsAndNeverTallerThanTheScreen) {
+    if (RanInChildProcess(QStringLiteral("LimitsDialog.NoWindowButtons*"),
+                          {{QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2")}})) {
+        return;
+    }
+    Show();
+    ASSERT_GT(dlg->BodyScrollArea()->widget()->minimumHeight(),
+              dlg->screen()->availableGeometry().height())
+        << "the test screen is to be lower than the dialog's design";
+    ExpectNoWindowButtonsAndWithinTheScreen(dlg, dlg->btn_cancel);
 }
 
 TEST_F(LimitsDialog, CancelPostsNothingAndTheNextShowingDiscardsTheEdit) {

@@ -192,6 +192,15 @@ TEST_F(TemperatureDialog, ShowTakesTheDayAndTheSettings) {
     dlg->BitBtn2->click();
 }
 
+TEST_F(TemperatureDialog, NoWindowButtonsAndNeverTallerThanTheScreen) {
+    if (RanInChildProcess(QStringLiteral("TemperatureDialog.NoWindowButtons*"),
+                          {{QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2")}})) {
+        return;
+    }
+    Show();
+    ExpectNoWindowButtonsAndWithinTheScreen(dlg, dlg->BitBtn2);
+}
+
 TEST_F(TemperatureDialog, FillWritesEveryHourWithANumber) {
     Store(kDay, 3, 1.0);
     Store(kDay.addDays(-1), 24, 7.0);

@@ -10,6 +10,9 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
 #include <memory>
@@ -17,6 +20,7 @@
 #include "common/connection_settings.h"
 #include "common/u_dm.h"
 #include "dialogs/editor_dialogs.h"
+#include "platform/modal_form.h"
 #include "platform/registry.h"
 
 namespace testing_support {
@@ -57,15 +61,18 @@ EditorDialogs::~EditorDialogs() {
     DestroyEditorDialogs();
 }
 
-bool RanInChildWithoutCredentialStore(const QString& gtestFilter) {
-    const QString marker = QStringLiteral("KVADROL_CHILD_WITHOUT_STORE");
+bool RanInChildProcess(const QString& gtestFilter,
+                       const std::vector<std::pair<QString, QString>>& environment) {
+    const QString marker = QStringLiteral("KVADROL_TEST_CHILD");
     if (qEnvironmentVariableIsSet(marker.toLatin1().constData())) {
         return false;
     }
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(marker, QStringLiteral("1"));
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
+    for (const auto& [name, value] : environment) {
+        env.insert(name, value);
+    }
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=") + gtestFilter});
@@ -74,6 +81,11 @@ bool RanInChildWithoutCredentialStore(const QString& gtestFilter) {
     EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString()
                                    << child.readAllStandardError().toStdString();
     return true;
+}
+
+bool RanInChildWithoutCredentialStore(const QString& gtestFilter) {
+    return RanInChildProcess(
+        gtestFilter, {{QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:")}});
 }
 
 void WriteTestConnection(const Sandbox& box, const QString& referencePath) {
@@ -145,6 +157,30 @@ QStringList StandardDialogTextsInRussian() {
         QStringLiteral("file dialog cancel: Отмена"),
         QStringLiteral("colour dialog: Выбор цвета"),
     };
+}
+
+}  // namespace testing_support
+
+namespace testing_support {
+
+void ExpectNoWindowButtonsAndWithinTheScreen(platform::ModalForm* dialog, QWidget* bottomButton) {
+    const Qt::WindowFlags flags = dialog->windowFlags();
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowSystemMenuHint);
+    EXPECT_FALSE(flags & Qt::WindowCloseButtonHint);
+    ASSERT_TRUE(dialog->isVisible());
+    const QRect screen = dialog->screen()->availableGeometry();
+    EXPECT_LE(dialog->frameGeometry().height(), screen.height());
+    EXPECT_LE(dialog->frameGeometry().width(), screen.width());
+    QScrollArea* area = dialog->BodyScrollArea();
+    ASSERT_NE(area, nullptr);
+    if (area->widget()->minimumHeight() > area->viewport()->height()) {
+        EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
+    }
+    area->ensureWidgetVisible(bottomButton);
+    const QRect button(bottomButton->mapTo(area->viewport(), QPoint(0, 0)), bottomButton->size());
+    EXPECT_TRUE(area->viewport()->rect().contains(button));
 }
 
 }  // namespace testing_support

@@ -2,10 +2,15 @@
 
 #include <QString>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/messages.h"
 #include "test_support_core.h"
+
+namespace platform {
+class ModalForm;
+}
 
 namespace testing_support {
 
@@ -39,6 +44,13 @@ class EditorDialogs {
     EditorDialogs& operator=(const EditorDialogs&) = delete;
 };
 
+// In the test process: runs the tests matching `gtestFilter` again in a child
+// process with `environment` added, expects them to pass and gives true (the
+// test ends there). In that child: gives false, and the test goes on with its
+// own checks.
+bool RanInChildProcess(const QString& gtestFilter,
+                       const std::vector<std::pair<QString, QString>>& environment);
+
 // The credential store is out of reach in a process without a session bus.
 // In the test process: runs the tests matching `gtestFilter` again in such a
 // child process, expects them to pass and gives true (the test ends there). In
@@ -52,6 +64,12 @@ void WriteTestConnection(const Sandbox& box, const QString& referencePath);
 // Logs the data module (which must exist) on to a test's metering database
 // (the test server's user for PostgreSQL) and opens its reference file.
 void LogOnDataModule(const QString& metering, const QString& referencePath);
+
+// A dialog without a close box that is shown now: its window has no
+// minimise or maximise buttons and no window menu, it lies within the
+// available area of its screen, and where its body is taller than that it
+// scrolls so that `bottomButton` can be reached.
+void ExpectNoWindowButtonsAndWithinTheScreen(platform::ModalForm* dialog, QWidget* bottomButton);
 
 // Runs `driver` once the next modal dialog is open (it must close it).
 void WhenModal(std::function<void(QWidget*)> driver);
