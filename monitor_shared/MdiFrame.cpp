@@ -491,13 +491,18 @@ void MdiFrame::BuildWindows() {
     SetMarksAll();
 }
 
-void MdiFrame::TileWindows(bool sideBySide) {
+QList<QMdiSubWindow*> MdiFrame::ArrangedWindows() const {
     QList<QMdiSubWindow*> windows;
     for (QMdiSubWindow* sub : mdiArea->subWindowList(QMdiArea::CreationOrder)) {
         if (sub->isVisible() && !sub->isMinimized()) {
             windows << sub;
         }
     }
+    return windows;
+}
+
+void MdiFrame::TileWindows(bool sideBySide) {
+    const QList<QMdiSubWindow*> windows = ArrangedWindows();
     if (windows.isEmpty()) {
         return;
     }
@@ -540,12 +545,7 @@ void MdiFrame::TileWindows(bool sideBySide) {
 }
 
 void MdiFrame::Cascade() {
-    QList<QMdiSubWindow*> windows;
-    for (QMdiSubWindow* sub : mdiArea->subWindowList(QMdiArea::CreationOrder)) {
-        if (sub->isVisible() && !sub->isMinimized()) {
-            windows << sub;
-        }
-    }
+    QList<QMdiSubWindow*> windows = ArrangedWindows();
     if (windows.isEmpty()) {
         return;
     }

@@ -276,6 +276,9 @@ class MdiFrame : public QMainWindow, public program::ProgramState {
     class LoadPass;
     friend class LoadPass;
     void TileWindows(bool sideBySide);
+    // The windows that tiling and cascading arrange: the shown, not
+    // minimised ones, in creation order.
+    QList<QMdiSubWindow*> ArrangedWindows() const;
     // The open windows listed in the window menu after `listStart`.
     void FillWindowList(QMenu* menu, QAction* listStart);
 

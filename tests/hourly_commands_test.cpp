@@ -196,6 +196,16 @@ class HourlyCommands : public ::testing::Test {
                    {QStringLiteral("t"), value}});
     }
 
+    // Starts with the temperature display on: the temperature window.
+    TMDIChild_Temperature* StartWithTemperatureWindow() {
+        Registry reg;
+        reg.OpenKey(kSettingsKey, true);
+        reg.WriteBool(QStringLiteral("DrawTemperature"), true);
+        reg.CloseKey();
+        Start();
+        return qobject_cast<TMDIChild_Temperature*>(MDIChild_Temperature);
+    }
+
     QStringList Captions() const {
         QStringList list;
         for (TMDIChild* child : form->Children()) {
@@ -552,12 +562,7 @@ TEST_F(HourlyCommands, TemperatureThatIsNoNumberIsLeftOutAndReportedByTheWindows
     StoreTemperature(today, 2, -4.0);
     Reference(QStringLiteral("insert into vemta_kvadrol_temperature values (:d, 'тепло')"),
               {{QStringLiteral("d"), platform::DbDateTimeParam(HourKey(today, 3))}});
-    Registry reg;
-    reg.OpenKey(kSettingsKey, true);
-    reg.WriteBool(QStringLiteral("DrawTemperature"), true);
-    reg.CloseKey();
-    Start();
-    auto* window = qobject_cast<TMDIChild_Temperature*>(MDIChild_Temperature);
+    TMDIChild_Temperature* window = StartWithTemperatureWindow();
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(messages.messages().size(), 1u) << messages.texts().join(" | ").toStdString();
     const QString text = messages.texts()[0];
@@ -631,12 +636,7 @@ TEST_F(HourlyCommands, TemperatureWindowShowsTheStoredHours) {
 }
 
 TEST_F(HourlyCommands, TemperatureTableScrollsToTheFirstHourWithoutATemperature) {
-    Registry reg;
-    reg.OpenKey(kSettingsKey, true);
-    reg.WriteBool(QStringLiteral("DrawTemperature"), true);
-    reg.CloseKey();
-    Start();
-    auto* window = qobject_cast<TMDIChild_Temperature*>(MDIChild_Temperature);
+    TMDIChild_Temperature* window = StartWithTemperatureWindow();
     ASSERT_NE(window, nullptr);
     QMdiSubWindow* sub = form->SubWindowOf(window);
     sub->showNormal();
