@@ -371,6 +371,57 @@ TEST_P(IndicatorEditor, LongFeederListIsReadWhileThePickerShowsItsFirstRows) {
     EXPECT_EQ(messages.messages().size(), 0u);
 }
 
+// Paints of a widget, and whether the feeder list still had rows to read at
+// the first of them.
+class PaintProbe : public QObject {
+  public:
+    explicit PaintProbe(QWidget* widget) : widget_(widget) { widget->installEventFilter(this); }
+    ~PaintProbe() override { widget_->removeEventFilter(this); }
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (object == widget_ && event->type() == QEvent::Paint && paints++ == 0) {
+            unreadAtFirstPaint = DM->q_fider.HasUnreadRows();
+            rowsAtFirstPaint = DM->q_fider.RecordCount();
+        }
+        return false;
+    }
+    int paints = 0;
+    bool unreadAtFirstPaint = false;
+    int rowsAtFirstPaint = 0;
+
+  private:
+    QWidget* widget_;
+};
+
+// The user sees the first rows of a long list as soon as they are read: the
+// list is painted before the rest is read.
+TEST_P(IndicatorEditor, PickerPaintsItsFirstRowsBeforeItReadsTheRest) {
+    if (Skipped())
+        GTEST_SKIP();
+    const QString m = TDM::kMeteringConnection;
+    ExecSql(m, QStringLiteral("insert into obekt values (20, 1, 'РП-2')"));
+    for (int n = 1; n <= 300; ++n) {
+        ExecSql(m, QStringLiteral("insert into fid values (1, 20, :n, :t)"),
+                {{QStringLiteral("n"), n},
+                 {QStringLiteral("t"), QStringLiteral("Л-%1").arg(n, 3, 10, QLatin1Char('0'))}});
+    }
+    CurrentSpId = 1;
+    Indicator(1, QStringLiteral("Завод"));
+    WhenModal([&](QWidget* modal) {
+        auto* picker = qobject_cast<Tf_incl*>(modal);
+        QTRY_VERIFY(!DM->q_fider.HasUnreadRows());  // the list of the showing
+        PaintProbe probe(picker->dbg_P->viewport());
+        picker->e_filter->setText(QStringLiteral("л-"));
+        QTRY_VERIFY(probe.paints > 0);
+        EXPECT_TRUE(probe.unreadAtFirstPaint);
+        EXPECT_GT(probe.rowsAtFirstPaint, 0);
+        EXPECT_LT(probe.rowsAtFirstPaint, 300);
+        QTRY_COMPARE(picker->model->rowCount(), 300);
+        picker->btn_cancel->click();
+    });
+    EXPECT_EQ(f_incl->exec(), QDialog::Rejected);
+    EXPECT_EQ(messages.messages().size(), 0u);
+}
+
 TEST_P(IndicatorEditor, PickerRowMarkerFollowsTheClickedRow) {
     if (Skipped())
         GTEST_SKIP();
