@@ -16,10 +16,14 @@
 
 #include "common/u_dm.h"
 #include "db/schema.h"
+#include "monitor_shared/IndicatorWindow.h"
+#include "platform/chart.h"
 #include "platform/connect_string.h"
 #include "platform/errors.h"
 #include "platform/sessions.h"
 #include "platform/sql.h"
+#include "platform/string_grid.h"
+#include "tools/demo_data.h"
 
 namespace bench {
 
@@ -39,19 +43,15 @@ QString Folder() {
     return temporary.path();
 }
 
-void OpenPg(const QString& name, const QString& connectString, const QString& user,
-            const QString& password) {
-    const platform::ConnectTarget t = platform::ParseConnectString(connectString);
-    platform::DropConnection(name);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-    db.setHostName(t.host);
-    db.setPort(t.port);
-    db.setDatabaseName(t.database);
-    db.setUserName(user);
-    db.setPassword(password);
-    if (!db.open()) {
-        throw platform::DatabaseError(db.lastError().text());
-    }
+// A session of the PostgreSQL server's own database, for making and dropping
+// the benchmark's databases.
+std::unique_ptr<platform::MeteringSession> AdminSession(const QString& name) {
+    auto session = std::make_unique<platform::MeteringSession>(name);
+    session->LogonDatabase = qEnvironmentVariable("KVADROL_TEST_PG");
+    session->LogonUsername = qEnvironmentVariable("KVADROL_TEST_PG_USER");
+    session->LogonPassword = qEnvironmentVariable("KVADROL_TEST_PG_PASSWORD");
+    session->LogOn();
+    return session;
 }
 
 // The PostgreSQL databases made here, dropped at exit unless kept.
@@ -61,17 +61,14 @@ std::vector<QString>& PgDatabases() {
 }
 
 void DropPgDatabases() {
-    const QString admin = qEnvironmentVariable("KVADROL_TEST_PG");
     try {
         delete DM;
         DM = nullptr;
-        OpenPg(QStringLiteral("bench_pg_drop"), admin, qEnvironmentVariable("KVADROL_TEST_PG_USER"),
-               qEnvironmentVariable("KVADROL_TEST_PG_PASSWORD"));
+        const auto admin = AdminSession(QStringLiteral("bench_pg_drop"));
         for (const QString& name : PgDatabases()) {
-            platform::ExecSql(QStringLiteral("bench_pg_drop"),
+            platform::ExecSql(admin->ConnectionName(),
                               QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
         }
-        platform::DropConnection(QStringLiteral("bench_pg_drop"));
     } catch (...) {
     }
 }
@@ -116,12 +113,13 @@ bool MakePostgres(const std::string& tag, Engine& e) {
         KeepFolder().isEmpty()
             ? QStringLiteral("kvbench_%1_%2").arg(base).arg(QCoreApplication::applicationPid())
             : QStringLiteral("kvbench_%1").arg(base);
-    OpenPg(QStringLiteral("bench_pg_admin"), admin, e.user, e.password);
-    platform::ExecSql(QStringLiteral("bench_pg_admin"),
-                      QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
-    platform::ExecSql(QStringLiteral("bench_pg_admin"),
-                      QStringLiteral("CREATE DATABASE %1").arg(database));
-    platform::DropConnection(QStringLiteral("bench_pg_admin"));
+    {
+        const auto session = AdminSession(QStringLiteral("bench_pg_admin"));
+        platform::ExecSql(session->ConnectionName(),
+                          QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database));
+        platform::ExecSql(session->ConnectionName(),
+                          QStringLiteral("CREATE DATABASE %1").arg(database));
+    }
     if (KeepFolder().isEmpty()) {
         if (PgDatabases().empty()) {
             std::atexit(DropPgDatabases);
@@ -130,9 +128,8 @@ bool MakePostgres(const std::string& tag, Engine& e) {
     }
     const platform::ConnectTarget t = platform::ParseConnectString(admin);
     e.meteringAlias = QStringLiteral("postgresql://%1:%2/%3").arg(t.host).arg(t.port).arg(database);
-    OpenMetering(e, QStringLiteral("bench_create"));
-    schema::CreateMeteringTables(QStringLiteral("bench_create"));
-    platform::DropConnection(QStringLiteral("bench_create"));
+    const auto session = OpenMetering(e, QStringLiteral("bench_create"));
+    schema::CreateMeteringTables(session->ConnectionName());
     return true;
 }
 
@@ -153,13 +150,25 @@ std::vector<Engine> MakeEngines(const std::string& tag) {
     return engines;
 }
 
-void OpenMetering(const Engine& engine, const QString& connectionName) {
-    if (engine.postgres) {
-        OpenPg(connectionName, engine.meteringAlias, engine.user, engine.password);
-    } else {
-        platform::OpenSqliteFile(connectionName,
-                                 platform::ParseConnectString(engine.meteringAlias).path);
-    }
+std::unique_ptr<platform::MeteringSession> OpenMetering(const Engine& engine,
+                                                        const QString& connectionName) {
+    auto session = std::make_unique<platform::MeteringSession>(connectionName);
+    session->LogonDatabase = engine.meteringAlias;
+    session->LogonUsername = engine.user;
+    session->LogonPassword = engine.password;
+    session->LogOn();
+    return session;
+}
+
+int AddIndicator(Setup& setup, const QString& referenceConnection,
+                 const QString& meteringConnection, const demo::BenchIndicatorOptions& options) {
+    const int id = demo::AddBenchIndicator(referenceConnection, meteringConnection, options);
+    QSqlQuery q(QSqlDatabase::database(meteringConnection));
+    q.exec(QStringLiteral("select max(syb_rnk), max(n_ob) from obekt"));
+    q.next();
+    setup.indicatorByFeeders[options.feederCount] = id;
+    setup.objectByFeeders[options.feederCount] = {q.value(0).toInt(), q.value(1).toInt()};
+    return id;
 }
 
 void ConnectDataModule(const Engine& engine) {
@@ -167,6 +176,9 @@ void ConnectDataModule(const Engine& engine) {
         DM = new TDM();
     }
     DM->OS_vemta.LogOff();
+    // A loaded machine may take longer than the program lets a statement
+    // take; the benchmark measures, whatever it takes.
+    DM->OS_vemta.StatementTimeoutMs = 0;
     DM->OS_vemta.LogonDatabase = engine.meteringAlias;
     DM->OS_vemta.LogonUsername = engine.user;
     DM->OS_vemta.LogonPassword = engine.password;
@@ -387,8 +399,39 @@ void Contest::Run(benchmark::State& state, const std::function<double()>& progra
     ratios_.push_back(programMs / bareMs);
 }
 
+void Contest::RunPainted(benchmark::State& state, PaintWatch& paint,
+                         const std::function<void()>& settle, const std::function<void()>& step,
+                         const std::function<void()>& bare, const std::function<void()>& floor) {
+    for (auto _ : state) {
+        settle();
+        Run(
+            state,
+            [&] {
+                paint.Arm();
+                step();
+                paint.Loaded();
+                const double ms = paint.Wait();
+                paint_.push_back(paint.PaintMs());
+                return ms;
+            },
+            bare, floor);
+    }
+}
+
+void RefreshContest(benchmark::State& state, Contest& contest, monitor::IndicatorWindow& window,
+                    const std::function<void()>& refresh, Bare& bare) {
+    refresh();
+    PaintWatch paint(window, {window.Grid, window.Chart});
+    contest.RunPainted(
+        state, paint, [] {}, refresh, [&] { benchmark::DoNotOptimize(bare.Best().Run()); },
+        [&] { bare.Floor().Run(); });
+}
+
 void Contest::Report(benchmark::State& state, const std::string& key, const std::string& what,
                      const std::string& bareName) {
+    if (program_.empty()) {
+        return;  // stopped with an error
+    }
     state.counters["bare_ms"] = Median(bare_);
     state.counters["floor_ms"] = Median(floor_);
     state.counters["paint_ms"] = Median(paint_);

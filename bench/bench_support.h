@@ -14,9 +14,21 @@
 #include <QVariant>
 #include <functional>
 #include <map>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace demo {
+struct BenchIndicatorOptions;
+}
+namespace monitor {
+class IndicatorWindow;
+}
+namespace platform {
+class MeteringSession;
+}
 
 namespace bench {
 
@@ -38,10 +50,25 @@ struct Engine {
 // and psql clients; otherwise both go at the end.
 std::vector<Engine> MakeEngines(const std::string& tag);
 
-// Opens a connection of that name to the engine's metering database.
-void OpenMetering(const Engine& engine, const QString& connectionName);
+// A session of that name on the engine's metering database, closed with it.
+std::unique_ptr<platform::MeteringSession> OpenMetering(const Engine& engine,
+                                                        const QString& connectionName);
 
-// Points the data module (made when missing) at the engine's databases.
+// An engine with a benchmark's data: its indicators by feeder count, and the
+// object (syb_rnk, n_ob) that holds all the feeders of each.
+struct Setup {
+    Engine engine;
+    std::map<int, int> indicatorByFeeders;
+    std::map<int, std::pair<int, int>> objectByFeeders;
+};
+
+// Adds a bench indicator (demo::AddBenchIndicator) and notes it in `setup`;
+// returns its id.
+int AddIndicator(Setup& setup, const QString& referenceConnection,
+                 const QString& meteringConnection, const demo::BenchIndicatorOptions& options);
+
+// Points the data module (made when missing) at the engine's databases,
+// without a limit on the time a statement may take.
 void ConnectDataModule(const Engine& engine);
 
 // The feeder counts to measure: the list in KVADROL_BENCH_FEEDERS
@@ -140,8 +167,12 @@ class Contest {
     // could not do its work (the benchmark then stops with an error).
     void Run(benchmark::State& state, const std::function<double()>& program,
              const std::function<void()>& bare, const std::function<void()>& floor);
-    // The part of the program's time spent painting, of the last run.
-    void AddPaint(double ms) { paint_.push_back(ms); }
+    // Runs the benchmark's iterations: in each, `settle` (not timed), then
+    // the program's `step` until `paint` has seen the window painted, and the
+    // bare SQL and the floor, in turns.
+    void RunPainted(benchmark::State& state, PaintWatch& paint, const std::function<void()>& settle,
+                    const std::function<void()>& step, const std::function<void()>& bare,
+                    const std::function<void()>& floor);
 
     // Counters of the benchmark, and the line of the summary table:
     // what | program median (min) | painting | bare | floor | ratio median (min).
@@ -150,12 +181,28 @@ class Contest {
 
   private:
     std::vector<double> program_;
-    std::vector<double> paint_;
+    std::vector<double> paint_;  // the part of the program's time spent painting
     std::vector<double> bare_;
     std::vector<double> floor_;
     std::vector<double> ratios_;
     bool reversed_ = false;
 };
+
+// The refreshes of an indicator window, shown and painted, against the best
+// bare SQL and its floor: `refresh` loads the window's data once before the
+// window is shown and then in every iteration.
+void RefreshContest(benchmark::State& state, Contest& contest, monitor::IndicatorWindow& window,
+                    const std::function<void()>& refresh, Bare& bare);
+
+// Runs a benchmark's body; an error stops the benchmark with its text.
+template <class Body>
+void Guarded(benchmark::State& state, Body&& body) {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+    }
+}
 
 // The summary table, printed by PrintSummary at the end.
 std::map<std::string, std::string>& SummaryLines();

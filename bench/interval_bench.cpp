@@ -39,25 +39,19 @@ const QDate kDay(2026, 12, 10);
 constexpr int kHour = 12;
 const std::vector<int> kFeederCounts = {20, 200};
 
-struct Setup {
-    bench::Engine engine;
-    std::map<int, int> indicatorByFeeders;               // feeder count -> indicator id
-    std::map<int, std::pair<int, int>> objectByFeeders;  // feeder count -> syb_rnk, n_ob
-};
-
-std::vector<Setup>& Setups() {
-    static std::vector<Setup> setups;
+std::vector<bench::Setup>& Setups() {
+    static std::vector<bench::Setup> setups;
     return setups;
 }
 
 // The demo network of one day and the bench indicators with their one- and
 // three-minute values of that day.
-Setup Fill(const bench::Engine& engine) {
-    Setup s;
+bench::Setup Fill(const bench::Engine& engine) {
+    bench::Setup s;
     s.engine = engine;
     const QString metering = QStringLiteral("bench_meter");
     const QString reference = QStringLiteral("bench_ref");
-    bench::OpenMetering(engine, metering);
+    const auto session = bench::OpenMetering(engine, metering);
     platform::OpenSqliteFile(reference, engine.referencePath);
     demo::DemoOptions options;
     options.now = platform::WallClock(kDay, QTime(23, 59));
@@ -71,17 +65,12 @@ Setup Fill(const bench::Engine& engine) {
         indicator.firstDay = indicator.lastDay = kDay;
         indicator.compName = options.compName;
         indicator.shortIntervals = true;
-        s.indicatorByFeeders[feeders] = demo::AddBenchIndicator(reference, metering, indicator);
-        QSqlQuery q(QSqlDatabase::database(metering));
-        q.exec(QStringLiteral("select max(syb_rnk), max(n_ob) from obekt"));
-        q.next();
-        s.objectByFeeders[feeders] = {q.value(0).toInt(), q.value(1).toInt()};
+        bench::AddIndicator(s, reference, metering, indicator);
     }
     if (engine.postgres) {
         // The server plans with the statistics of the data just written.
         platform::ExecSql(metering, QStringLiteral("VACUUM ANALYZE"));
     }
-    platform::DropConnection(metering);
     platform::DropConnection(reference);
     return s;
 }
@@ -94,7 +83,7 @@ Bounds View(bool hourView) {
 
 // The bare SQL: the one-minute values of the indicator's feeders summed into
 // the intervals of the view.
-std::unique_ptr<bench::Bare> MakeBare(const std::string& key, const Setup& s, int feeders,
+std::unique_ptr<bench::Bare> MakeBare(const std::string& key, const bench::Setup& s, int feeders,
                                       const Bounds& bounds) {
     const auto [sybRnk, nOb] = s.objectByFeeders.at(feeders);
     const QVariant day = platform::DbDateTimeParam(bounds.periodBegin);
@@ -102,11 +91,10 @@ std::unique_ptr<bench::Bare> MakeBare(const std::string& key, const Setup& s, in
     spec.table = QStringLiteral("buf_v_ob");
     spec.where = QStringLiteral(
         "syb_rnk = :s and n_ob = :o and n_gr_ty = 1 and interv = 1 "
-        "and dd_mm_yyyy between :b and :e and n_inter between :bi and :ei");
+        "and dd_mm_yyyy = :d and n_inter between :bi and :ei");
     spec.values = {{QStringLiteral(":s"), sybRnk},
                    {QStringLiteral(":o"), nOb},
-                   {QStringLiteral(":b"), day},
-                   {QStringLiteral(":e"), day},
+                   {QStringLiteral(":d"), day},
                    {QStringLiteral(":bi"), bounds.BegInt()},
                    {QStringLiteral(":ei"), bounds.EndInt()}};
     spec.feeders = feeders;
@@ -116,39 +104,27 @@ std::unique_ptr<bench::Bare> MakeBare(const std::string& key, const Setup& s, in
     return std::make_unique<bench::Bare>(key, s.engine.postgres, spec);
 }
 
-void BM_Refresh(benchmark::State& state, std::string key, const Setup* s, bool hourView,
+void BM_Refresh(benchmark::State& state, std::string key, const bench::Setup* s, bool hourView,
                 int feeders) {
-    bench::ConnectDataModule(s->engine);
-    TMDIChild window(
-        monitor::IndicatorInfo{s->indicatorByFeeders.at(feeders), QStringLiteral("bench"), 3});
-    const Bounds bounds = View(hourView);
-    window.RefreshData(bounds);
-    bench::PaintWatch paint(window, {window.Grid, window.Chart});
-    const std::unique_ptr<bench::Bare> bare = MakeBare(key, *s, feeders, bounds);
-    bench::BareStatement& best = bare->Best();
-    bench::Contest contest;
-    for (auto _ : state) {
-        contest.Run(
-            state,
-            [&] {
-                paint.Arm();
-                window.RefreshData(bounds);
-                paint.Loaded();
-                const double ms = paint.Wait();
-                contest.AddPaint(paint.PaintMs());
-                return ms;
-            },
-            [&] { benchmark::DoNotOptimize(best.Run()); }, [&] { bare->Floor().Run(); });
-    }
-    if (window.Rows.size() != static_cast<size_t>(bounds.intervalCount) ||
-        window.LastIndex != bounds.intervalCount - 1 || window.Rows.back().count != feeders) {
-        state.SkipWithError("the window did not show the whole view");
-        return;
-    }
-    char what[100];
-    std::snprintf(what, sizeof what, "%s, %s view T=1, %d feeders", s->engine.name.c_str(),
-                  hourView ? "hour" : "day", feeders);
-    contest.Report(state, key, what, best.Name().toStdString());
+    bench::Guarded(state, [&] {
+        bench::ConnectDataModule(s->engine);
+        TMDIChild window(
+            monitor::IndicatorInfo{s->indicatorByFeeders.at(feeders), QStringLiteral("bench"), 3});
+        const Bounds bounds = View(hourView);
+        const std::unique_ptr<bench::Bare> bare = MakeBare(key, *s, feeders, bounds);
+        bench::Contest contest;
+        bench::RefreshContest(
+            state, contest, window, [&] { window.RefreshData(bounds); }, *bare);
+        if (window.Rows.size() != static_cast<size_t>(bounds.intervalCount) ||
+            window.LastIndex != bounds.intervalCount - 1 || window.Rows.back().count != feeders) {
+            state.SkipWithError("the window did not show the whole view");
+            return;
+        }
+        char what[100];
+        std::snprintf(what, sizeof what, "%s, %s view T=1, %d feeders", s->engine.name.c_str(),
+                      hourView ? "hour" : "day", feeders);
+        contest.Report(state, key, what, bare->Best().Name().toStdString());
+    });
 }
 
 }  // namespace
@@ -171,7 +147,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench set-up failed: %s\n", e.what());
         return 1;
     }
-    for (const Setup& s : Setups()) {
+    for (const bench::Setup& s : Setups()) {
         int order = 0;
         for (const bool hourView : {true, false}) {
             for (const auto& [feeders, id] : s.indicatorByFeeders) {

@@ -50,15 +50,8 @@ const std::vector<int> kDayFeeders = {20, 1000};
 constexpr int kPickerFeeders = 20000;
 constexpr int kPickerPage = 100;  // the rows the picker reads at once
 
-// An engine with the benchmark's data.
-struct Setup {
-    bench::Engine engine;
-    std::map<int, int> indicatorByFeeders;               // feeder count -> indicator id
-    std::map<int, std::pair<int, int>> objectByFeeders;  // feeder count -> syb_rnk, n_ob
-};
-
-std::vector<Setup>& Setups() {
-    static std::vector<Setup> setups;
+std::vector<bench::Setup>& Setups() {
+    static std::vector<bench::Setup> setups;
     return setups;
 }
 
@@ -80,12 +73,12 @@ void AddPickerFeeders(const QString& connection, int count) {
     db.commit();
 }
 
-Setup Fill(const bench::Engine& engine) {
-    Setup s;
+bench::Setup Fill(const bench::Engine& engine) {
+    bench::Setup s;
     s.engine = engine;
     const QString metering = QStringLiteral("bench_meter");
     const QString reference = QStringLiteral("bench_ref");
-    bench::OpenMetering(engine, metering);
+    const auto session = bench::OpenMetering(engine, metering);
     platform::OpenSqliteFile(reference, engine.referencePath);
     demo::DemoOptions options;
     options.now = platform::WallClock(kLastDay, QTime(23, 59));
@@ -99,18 +92,13 @@ Setup Fill(const bench::Engine& engine) {
         indicator.firstDay = kFirstDay;
         indicator.lastDay = kLastDay;
         indicator.compName = options.compName;
-        s.indicatorByFeeders[feeders] = demo::AddBenchIndicator(reference, metering, indicator);
-        QSqlQuery q(QSqlDatabase::database(metering));
-        q.exec(QStringLiteral("select max(syb_rnk), max(n_ob) from obekt"));
-        q.next();
-        s.objectByFeeders[feeders] = {q.value(0).toInt(), q.value(1).toInt()};
+        bench::AddIndicator(s, reference, metering, indicator);
     }
     AddPickerFeeders(metering, kPickerFeeders);
     if (engine.postgres) {
         // The server plans with the statistics of the data just written.
         platform::ExecSql(metering, QStringLiteral("VACUUM ANALYZE"));
     }
-    platform::DropConnection(metering);
     platform::DropConnection(reference);
     return s;
 }
@@ -125,7 +113,7 @@ Period DayPeriod() {
 
 // The bare SQL for the hours of the period of the indicator's feeders: the
 // half-hours summed into the hours, or per half-hour.
-std::unique_ptr<bench::Bare> MakeBare(const std::string& key, const Setup& s, int feeders,
+std::unique_ptr<bench::Bare> MakeBare(const std::string& key, const bench::Setup& s, int feeders,
                                       const Period& period) {
     const auto [sybRnk, nOb] = s.objectByFeeders.at(feeders);
     bench::BareSpec spec;
@@ -143,80 +131,63 @@ std::unique_ptr<bench::Bare> MakeBare(const std::string& key, const Setup& s, in
     return std::make_unique<bench::Bare>(key, s.engine.postgres, spec);
 }
 
-void BM_Refresh(benchmark::State& state, std::string key, const Setup* s, bool month, int feeders) {
-    bench::ConnectDataModule(s->engine);
-    const Period period = month ? MonthPeriod() : DayPeriod();
-    TMDIChild window(
-        monitor::IndicatorInfo{s->indicatorByFeeders.at(feeders), QStringLiteral("bench"), 3});
-    window.RefreshData(period);
-    bench::PaintWatch paint(window, {window.Grid, window.Chart});
-    const std::unique_ptr<bench::Bare> bare = MakeBare(key, *s, feeders, period);
-    bench::BareStatement& best = bare->Best();
-    bench::Contest contest;
-    for (auto _ : state) {
-        contest.Run(
-            state,
-            [&] {
-                paint.Arm();
-                window.RefreshData(period);
-                paint.Loaded();
-                const double ms = paint.Wait();
-                contest.AddPaint(paint.PaintMs());
-                return ms;
-            },
-            [&] { benchmark::DoNotOptimize(best.Run()); }, [&] { bare->Floor().Run(); });
-    }
-    state.counters["rows"] = static_cast<double>(window.Rows.size());
-    char what[100];
-    std::snprintf(what, sizeof what, "%s, %s, %d feeders", s->engine.name.c_str(),
-                  month ? "month" : "day", feeders);
-    contest.Report(state, key, what, best.Name().toStdString());
+void BM_Refresh(benchmark::State& state, std::string key, const bench::Setup* s, bool month,
+                int feeders) {
+    bench::Guarded(state, [&] {
+        bench::ConnectDataModule(s->engine);
+        const Period period = month ? MonthPeriod() : DayPeriod();
+        TMDIChild window(
+            monitor::IndicatorInfo{s->indicatorByFeeders.at(feeders), QStringLiteral("bench"), 3});
+        const std::unique_ptr<bench::Bare> bare = MakeBare(key, *s, feeders, period);
+        bench::Contest contest;
+        bench::RefreshContest(
+            state, contest, window, [&] { window.RefreshData(period); }, *bare);
+        state.counters["rows"] = static_cast<double>(window.Rows.size());
+        char what[100];
+        std::snprintf(what, sizeof what, "%s, %s, %d feeders", s->engine.name.c_str(),
+                      month ? "month" : "day", feeders);
+        contest.Report(state, key, what, bare->Best().Name().toStdString());
+    });
 }
 
 // One keystroke that matches every feeder: the list is queried again and the
 // first rows painted. The bare SQL is the picker's own statement for its
 // first page.
-void BM_FeederFilterKeystroke(benchmark::State& state, std::string key, const Setup* s) {
-    bench::ConnectDataModule(s->engine);
-    Tf_incl picker;
-    bench::PaintWatch paint(picker, {picker.dbg_P->viewport()});
-    const QStringList typed = {QStringLiteral("ф"), QStringLiteral("Ф")};
-    const QString page = DM->q_fider.Sql() + QStringLiteral("\nlimit %1").arg(kPickerPage);
-    const QString first = QStringLiteral("select count(*) from (%1) t").arg(DM->q_fider.Sql());
-    int i = 0;
-    bench::Contest contest;
-    std::vector<double> restMs;
-    for (auto _ : state) {
-        const QString filter = typed[i++ % typed.size()];
+void BM_FeederFilterKeystroke(benchmark::State& state, std::string key, const bench::Setup* s) {
+    bench::Guarded(state, [&] {
+        bench::ConnectDataModule(s->engine);
+        Tf_incl picker;
+        bench::PaintWatch paint(picker, {picker.dbg_P->viewport()});
+        const QStringList typed = {QStringLiteral("ф"), QStringLiteral("Ф")};
+        const QString page = DM->q_fider.Sql() + QStringLiteral("\nlimit %1").arg(kPickerPage);
+        const QString every = QStringLiteral("select count(*) from (%1) t").arg(DM->q_fider.Sql());
         bench::BareStatement bare(QStringLiteral("page"), page,
-                                  {{QStringLiteral(":filter"), filter}});
-        bench::BareStatement floor(QStringLiteral("count"), first,
-                                   {{QStringLiteral(":filter"), filter}});
-        contest.Run(
-            state,
+                                  {{QStringLiteral(":filter"), typed[0]}});
+        bench::BareStatement floor(QStringLiteral("count"), every,
+                                   {{QStringLiteral(":filter"), typed[0]}});
+        int keystrokes = 0;
+        bench::Contest contest;
+        contest.RunPainted(
+            state, paint,
             [&] {
-                paint.Arm();
-                picker.e_filter->setText(filter);
-                paint.Loaded();
-                const double ms = paint.Wait();
-                contest.AddPaint(paint.PaintMs());
-                return ms;
+                // The rest of the list of the keystroke before, read when the
+                // dialog is idle.
+                while (DM->q_fider.HasUnreadRows()) {
+                    QCoreApplication::processEvents();
+                }
             },
+            [&] { picker.e_filter->setText(typed[keystrokes++ % typed.size()]); },
             [&] { benchmark::DoNotOptimize(bare.Run()); }, [&] { floor.Run(); });
-        // The rest of the list, read when the dialog is idle.
-        while (DM->q_fider.HasUnreadRows()) {
-            QCoreApplication::processEvents();
-        }
-    }
-    state.counters["rows"] = picker.model->rowCount();
-    char what[100];
-    std::snprintf(what, sizeof what, "%s, picker keystroke, %d feeders: first rows",
-                  s->engine.name.c_str(), picker.model->rowCount());
-    contest.Report(state, key, what, "page");
+        state.counters["rows"] = picker.model->rowCount();
+        char what[100];
+        std::snprintf(what, sizeof what, "%s, picker keystroke, %d feeders: first rows",
+                      s->engine.name.c_str(), picker.model->rowCount());
+        contest.Report(state, key, what, "page");
+    });
 }
 
 void RegisterAll() {
-    for (const Setup& s : Setups()) {
+    for (const bench::Setup& s : Setups()) {
         const std::string engine = s.engine.name;
         int order = 0;
         for (const bool month : {true, false}) {

@@ -7,15 +7,19 @@ namespace hourly {
 
 FeederDataQuery::FeederDataQuery(QString connectionName) : sums_(std::move(connectionName)) {}
 
+monitor::MeteringPeriod FeederDataQuery::Period(const QDateTime& begDate,
+                                                const QDateTime& endDate) {
+    return {QStringLiteral("buf_v_int"),
+            {QStringLiteral("dd_mm_yyyy"), QStringLiteral("n_inter_ras")},
+            QStringLiteral("dd_mm_yyyy between :begdate and :enddate"),
+            {{QStringLiteral("begdate"), platform::DbDateTimeParam(begDate)},
+             {QStringLiteral("enddate"), platform::DbDateTimeParam(endDate)}}};
+}
+
 void FeederDataQuery::Load(const QDateTime& begDate, const QDateTime& endDate,
                            const std::vector<monitor::SummedFeeder>& feeders, FeederValues& values,
                            QStringList& problems) {
-    const monitor::MeteringPeriod period{
-        QStringLiteral("buf_v_int"),
-        {QStringLiteral("dd_mm_yyyy"), QStringLiteral("n_inter_ras")},
-        QStringLiteral("dd_mm_yyyy between :begdate and :enddate"),
-        {{QStringLiteral("begdate"), platform::DbDateTimeParam(begDate)},
-         {QStringLiteral("enddate"), platform::DbDateTimeParam(endDate)}}};
+    const monitor::MeteringPeriod period = Period(begDate, endDate);
     const int total = monitor::MeteringSums::TotalColumn(period);
     const int found = monitor::MeteringSums::FoundColumn(period);
     // The day comes as text from SQLite and as a date from PostgreSQL; it is

@@ -30,6 +30,9 @@ class FeederDataQuery {
     // How many statements the last Load ran to read the sums.
     int StatementsRun() const { return sums_.StatementsRun(); }
 
+    // What the statements read: the half-hours of days begDate..endDate.
+    static monitor::MeteringPeriod Period(const QDateTime& begDate, const QDateTime& endDate);
+
   private:
     monitor::MeteringSums sums_;
 };

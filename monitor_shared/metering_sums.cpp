@@ -117,6 +117,24 @@ std::vector<FeederGroup> GroupFeeders(const std::vector<SummedFeeder>& feeders, 
     return groups;
 }
 
+QString MeteringSums::OneStatement(const MeteringPeriod& period,
+                                   const std::vector<FeederGroup>& groups,
+                                   platform::SqlParams& values) {
+    // Each group's rows carry the group's sign.
+    const QString slotList = period.slotColumns.join(QStringLiteral(", "));
+    values = period.values;
+    QStringList parts;
+    for (size_t k = 0; k < groups.size(); ++k) {
+        const QString condition =
+            GroupCondition(groups[k], static_cast<int>(k), ListForm::Array, values);
+        parts << QStringLiteral("select %1, val, %2 as z\n").arg(slotList).arg(groups[k].z) +
+                     Where(period, condition);
+    }
+    return QStringLiteral("select %1,\n").arg(slotList) + Aggregates(QStringLiteral("z")) +
+           QStringLiteral("from (\n") + parts.join(QStringLiteral("\nunion all\n")) +
+           QStringLiteral("\n) t\ngroup by %1").arg(slotList);
+}
+
 MeteringSums::MeteringSums(QString connectionName) : queries_(std::move(connectionName)) {}
 
 void MeteringSums::Load(const MeteringPeriod& period, const std::vector<SummedFeeder>& feeders,
@@ -133,18 +151,8 @@ void MeteringSums::Load(const MeteringPeriod& period, const std::vector<SummedFe
     const int given = FoundColumn(period) + 1;
     bool unusable = false;
     if (postgres) {
-        // One statement; each group's rows carry the group's sign.
-        platform::SqlParams values = period.values;
-        QStringList parts;
-        for (size_t k = 0; k < groups.size(); ++k) {
-            const QString condition = GroupCondition(groups[k], static_cast<int>(k), form, values);
-            parts << QStringLiteral("select %1, val, %2 as z\n").arg(slotList).arg(groups[k].z) +
-                         Where(period, condition);
-        }
-        const QString sql = QStringLiteral("select %1,\n").arg(slotList) +
-                            Aggregates(QStringLiteral("z")) + QStringLiteral("from (\n") +
-                            parts.join(QStringLiteral("\nunion all\n")) +
-                            QStringLiteral("\n) t\ngroup by %1").arg(slotList);
+        platform::SqlParams values;
+        const QString sql = OneStatement(period, groups, values);
         unusable = Sum(sql, values, given, read);
     } else {
         for (const FeederGroup& g : groups) {

@@ -67,6 +67,12 @@ class MeteringSums {
     void Load(const MeteringPeriod& period, const std::vector<SummedFeeder>& feeders,
               const RowReader& read, QStringList& problems);
 
+    // The one statement that reads the sums of all groups on PostgreSQL, its
+    // values put into `values`.
+    static QString OneStatement(const MeteringPeriod& period,
+                                const std::vector<FeederGroup>& groups,
+                                platform::SqlParams& values);
+
     // How many statements the last Load ran to read the sums.
     int StatementsRun() const { return statementsRun_; }
 

@@ -7,7 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -341,6 +346,43 @@ TEST_P(GroupedLoading, ThousandsOfFeedersInOneStatementOnPostgreSql) {
         complete += got[r].count1 >= 1200 ? 1 : 0;
     }
     EXPECT_GT(complete, 24);  // the large indicator's two days are there
+}
+
+// The server sums the rows of a small indicator's month by hash too, without
+// sorting them (the program's session settings, the program's statement).
+TEST_P(GroupedLoading, PostgreSqlSumsASmallIndicatorByHash) {
+    if (Skipped())
+        GTEST_SKIP();
+    if (QString::fromLatin1(GetParam()) != QLatin1String("postgresql")) {
+        GTEST_SKIP() << "a plan of the PostgreSQL server";
+    }
+    const Period period = ComputePeriod(kNow.date(), true);
+    platform::SqlParams values;
+    QString sql = monitor::MeteringSums::OneStatement(
+        FeederDataQuery::Period(period.begin, period.end.addDays(-1)),
+        monitor::GroupFeeders(Composition(50), SIZE_MAX), values);
+    // EXPLAIN takes no parameters: the values go into the text as literals,
+    // the longest names first.
+    const QSqlDatabase db = QSqlDatabase::database(TDM::kMeteringConnection);
+    std::sort(values.begin(), values.end(),
+              [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+    for (const auto& [name, value] : values) {
+        QSqlField field(name, value.metaType());
+        field.setValue(value);
+        sql.replace(QRegularExpression(QStringLiteral(":%1\\b").arg(name)),
+                    db.driver()->formatValue(field));
+    }
+    QSqlQuery explain(db);
+    ASSERT_TRUE(explain.exec(QStringLiteral("explain ") + sql))
+        << explain.lastError().text().toStdString();
+    QStringList plan;
+    while (explain.next()) {
+        plan << explain.value(0).toString();
+    }
+    const QString text = plan.join(QLatin1Char('\n'));
+    EXPECT_TRUE(text.contains(QStringLiteral("HashAggregate"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("\\bSort\\b"))))
+        << text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, GroupedLoading, ::testing::Values("sqlite", "postgresql"));

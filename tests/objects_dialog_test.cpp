@@ -69,6 +69,18 @@ class IndicatorEditor : public ::testing::TestWithParam<const char*> {
         q.Open();
         return q.Value(0, 0).toInt();
     }
+    // 300 feeders "Л-001" to "Л-300" of a second object: more than the
+    // picker reads at once.
+    void LongFeederList() {
+        const QString m = TDM::kMeteringConnection;
+        ExecSql(m, QStringLiteral("insert into obekt values (20, 1, 'РП-2')"));
+        for (int n = 1; n <= 300; ++n) {
+            ExecSql(
+                m, QStringLiteral("insert into fid values (1, 20, :n, :t)"),
+                {{QStringLiteral("n"), n},
+                 {QStringLiteral("t"), QStringLiteral("Л-%1").arg(n, 3, 10, QLatin1Char('0'))}});
+        }
+    }
     void Indicator(int id, const QString& name) {
         ExecSql(TDM::kReferenceConnection,
                 QStringLiteral("insert into vemta_sp values (:id, :n, 3, 'someone', 1)"),
@@ -340,12 +352,7 @@ TEST_P(IndicatorEditor, LongFeederListIsReadWhileThePickerShowsItsFirstRows) {
     if (Skipped())
         GTEST_SKIP();
     const QString m = TDM::kMeteringConnection;
-    ExecSql(m, QStringLiteral("insert into obekt values (20, 1, 'РП-2')"));
-    for (int n = 1; n <= 300; ++n) {
-        ExecSql(m, QStringLiteral("insert into fid values (1, 20, :n, :t)"),
-                {{QStringLiteral("n"), n},
-                 {QStringLiteral("t"), QStringLiteral("Л-%1").arg(n, 3, 10, QLatin1Char('0'))}});
-    }
+    LongFeederList();
     CurrentSpId = 1;
     Indicator(1, QStringLiteral("Завод"));
     int rowsAtOnce = -1;
@@ -397,13 +404,7 @@ class PaintProbe : public QObject {
 TEST_P(IndicatorEditor, PickerPaintsItsFirstRowsBeforeItReadsTheRest) {
     if (Skipped())
         GTEST_SKIP();
-    const QString m = TDM::kMeteringConnection;
-    ExecSql(m, QStringLiteral("insert into obekt values (20, 1, 'РП-2')"));
-    for (int n = 1; n <= 300; ++n) {
-        ExecSql(m, QStringLiteral("insert into fid values (1, 20, :n, :t)"),
-                {{QStringLiteral("n"), n},
-                 {QStringLiteral("t"), QStringLiteral("Л-%1").arg(n, 3, 10, QLatin1Char('0'))}});
-    }
+    LongFeederList();
     CurrentSpId = 1;
     Indicator(1, QStringLiteral("Завод"));
     WhenModal([&](QWidget* modal) {
