@@ -204,6 +204,8 @@ namespace {
 
 PaintWatch* g_watch = nullptr;
 
+constexpr int kArrayChunk = 250;
+
 double MsOf(const QElapsedTimer& timer) {
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
 }
@@ -332,16 +334,31 @@ Bare::Bare(const std::string& key, bool postgres, const BareSpec& spec) {
             QStringLiteral("array"),
             QStringLiteral(" and n_fid = any('{%1}'::integer[])").arg(numbers.join(u',')));
     }
+    std::vector<std::pair<QString, QString>> forms;  // name, from-clause
     for (const auto& [selection, condition] : selections) {
-        const QString where = QStringLiteral("where %1%2").arg(spec.where, condition);
+        forms.emplace_back(selection,
+                           QStringLiteral("%1 where %2%3").arg(spec.table, spec.where, condition));
+    }
+    if (postgres && spec.feeders > kArrayChunk) {
+        // Arrays of a few hundred feeders each, which the server's parallel
+        // workers scan side by side.
+        QStringList parts;
+        for (int first = 1; first <= spec.feeders; first += kArrayChunk) {
+            parts << QStringLiteral("select * from %1 where %2 and n_fid = any('{%3}'::integer[])")
+                         .arg(spec.table, spec.where,
+                              numbers.mid(first - 1, kArrayChunk).join(u','));
+        }
+        forms.emplace_back(QStringLiteral("arrays"),
+                           QStringLiteral("(%1) t").arg(parts.join(QStringLiteral(" union all "))));
+    }
+    for (const auto& [form, from] : forms) {
         for (const auto& [grouping, expression] : spec.groupings) {
-            candidates_.emplace_back(selection + QLatin1Char('/') + grouping,
-                                     QStringLiteral("select %1, %2 from %3 %4 group by %1")
-                                         .arg(expression, spec.sum, spec.table, where),
-                                     spec.values);
-            floor_.emplace_back(
-                QStringLiteral("floor"),
-                QStringLiteral("select count(val) from %1 %2").arg(spec.table, where), spec.values);
+            candidates_.emplace_back(
+                form + QLatin1Char('/') + grouping,
+                QStringLiteral("select %1, %2 from %3 group by %1").arg(expression, spec.sum, from),
+                spec.values);
+            floor_.emplace_back(QStringLiteral("floor"),
+                                QStringLiteral("select count(val) from %1").arg(from), spec.values);
         }
     }
     static std::map<std::string, std::size_t> chosen;

@@ -23,6 +23,10 @@ const QString kUsable = QStringLiteral("val < 1e300 and val > -1e300");
 // Feeders of one group in a statement where they are listed one by one: an
 // IN list of Oracle takes a thousand values.
 constexpr size_t kListedFeeders = 1000;
+// Feeders of one group in PostgreSQL's statement: the server looks the
+// numbers of one array up in one process; the arrays of a large indicator's
+// groups are scanned by its parallel workers side by side.
+constexpr size_t kArrayFeeders = 250;
 
 // How a statement lists the feeder numbers of a group.
 enum class ListForm {
@@ -143,7 +147,7 @@ void MeteringSums::Load(const MeteringPeriod& period, const std::vector<SummedFe
     const ListForm form = FormOf(queries_.DriverName());
     const bool postgres = form == ListForm::Array;
     const std::vector<FeederGroup> groups =
-        GroupFeeders(feeders, postgres ? SIZE_MAX : kListedFeeders);
+        GroupFeeders(feeders, postgres ? kArrayFeeders : kListedFeeders);
     if (groups.empty()) {
         return;
     }

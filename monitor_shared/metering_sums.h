@@ -54,8 +54,8 @@ std::vector<FeederGroup> GroupFeeders(const std::vector<SummedFeeder>& feeders, 
 // described in the refresh's problems.
 //
 // On PostgreSQL one statement reads every feeder, the feeder numbers of each
-// group as an array, and the server sums by hash (see the metering session's
-// settings). Elsewhere one statement per group reads its rows in the order of
+// group (of at most 250) as an array, and the server sums by hash (see the
+// metering session's settings). Elsewhere one statement per group reads its rows in the order of
 // the covering index of db/metering_sqlite.sql, so that the database sums
 // them as they come, without sorting: the rows of a slot then come once per
 // group and add up.
