@@ -1,5 +1,7 @@
 #include "FeederData.h"
 
+#include <algorithm>
+
 #include "common/hour_key.h"
 #include "platform/wall_clock.h"
 
@@ -9,11 +11,13 @@ FeederDataQuery::FeederDataQuery(QString connectionName) : sums_(std::move(conne
 
 monitor::MeteringPeriod FeederDataQuery::Period(const QDateTime& begDate,
                                                 const QDateTime& endDate) {
+    const int days = static_cast<int>(begDate.daysTo(endDate)) + 1;
     return {QStringLiteral("buf_v_int"),
             {QStringLiteral("dd_mm_yyyy"), QStringLiteral("n_inter_ras")},
             QStringLiteral("dd_mm_yyyy between :begdate and :enddate"),
             {{QStringLiteral("begdate"), platform::DbDateTimeParam(begDate)},
-             {QStringLiteral("enddate"), platform::DbDateTimeParam(endDate)}}};
+             {QStringLiteral("enddate"), platform::DbDateTimeParam(endDate)}},
+            std::max(days, 0) * FeederValues::kMaxHalfHour};
 }
 
 void FeederDataQuery::Load(const QDateTime& begDate, const QDateTime& endDate,

@@ -26,7 +26,8 @@ void IntervalDataQuery::Load(const Bounds& bounds,
         {{QStringLiteral("type_interval"), bounds.typeInterval},
          {QStringLiteral("begdate"), platform::DbDateTimeParam(bounds.periodBegin)},
          {QStringLiteral("begint"), bounds.BegInt()},
-         {QStringLiteral("endint"), bounds.EndInt()}}};
+         {QStringLiteral("endint"), bounds.EndInt()}},
+        bounds.EndInt() - bounds.BegInt() + 1};
     if (!oneDay) {
         period.values.emplace_back(QStringLiteral("enddate"),
                                    platform::DbDateTimeParam(bounds.periodEnd));

@@ -1,8 +1,6 @@
 #include "metering_sums.h"
 
-#include <QSqlRecord>
 #include <algorithm>
-#include <climits>
 #include <map>
 #include <tuple>
 #include <unordered_set>
@@ -23,10 +21,12 @@ const QString kUsable = QStringLiteral("val < 1e300 and val > -1e300");
 // Feeders of one group in a statement where they are listed one by one: an
 // IN list of Oracle takes a thousand values.
 constexpr size_t kListedFeeders = 1000;
-// Feeders of one group in PostgreSQL's statement: the server looks the
-// numbers of one array up in one process; the arrays of a large indicator's
-// groups are scanned by its parallel workers side by side.
-constexpr size_t kArrayFeeders = 250;
+// PostgreSQL looks the numbers of one array up in one process. A statement
+// that reads this many values is worth the start of parallel workers, which
+// then scan the arrays of so many feeders each side by side; one that reads
+// fewer is quicker alone.
+constexpr long long kParallelValues = 500000;
+constexpr size_t kParallelArrayFeeders = 250;
 
 // How a statement lists the feeder numbers of a group.
 enum class ListForm {
@@ -146,8 +146,13 @@ void MeteringSums::Load(const MeteringPeriod& period, const std::vector<SummedFe
     statementsRun_ = 0;
     const ListForm form = FormOf(queries_.DriverName());
     const bool postgres = form == ListForm::Array;
-    const std::vector<FeederGroup> groups =
-        GroupFeeders(feeders, postgres ? kArrayFeeders : kListedFeeders);
+    size_t groupSize = kListedFeeders;
+    if (postgres) {
+        const long long values =
+            static_cast<long long>(period.valuesPerFeeder) * static_cast<long long>(feeders.size());
+        groupSize = values >= kParallelValues ? kParallelArrayFeeders : feeders.size();
+    }
+    const std::vector<FeederGroup> groups = GroupFeeders(feeders, groupSize);
     if (groups.empty()) {
         return;
     }

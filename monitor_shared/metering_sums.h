@@ -30,6 +30,7 @@ struct MeteringPeriod {
     QStringList slotColumns;
     QString condition;
     platform::SqlParams values;
+    int valuesPerFeeder = 0;  // the most values a feeder can have in the period
 };
 
 // The feeders of a statement grouped as the statement reads them: one group
@@ -54,8 +55,10 @@ std::vector<FeederGroup> GroupFeeders(const std::vector<SummedFeeder>& feeders, 
 // described in the refresh's problems.
 //
 // On PostgreSQL one statement reads every feeder, the feeder numbers of each
-// group (of at most 250) as an array, and the server sums by hash (see the
-// metering session's settings). Elsewhere one statement per group reads its rows in the order of
+// group as an array, and the server sums by hash (see the metering session's
+// settings); a statement that reads half a million values or more has groups
+// of at most 250 feeders, which the server's parallel workers scan side by
+// side. Elsewhere one statement per group reads its rows in the order of
 // the covering index of db/metering_sqlite.sql, so that the database sums
 // them as they come, without sorting: the rows of a slot then come once per
 // group and add up.
