@@ -59,8 +59,18 @@ DataSetModel::DataSetModel(DataSet& dataSet, std::vector<Column> columns, QObjec
     : QAbstractTableModel(parent), dataSet_(dataSet), columns_(std::move(columns)) {}
 
 void DataSetModel::Reset() {
+    Reset([] {});
+}
+
+void DataSetModel::Reset(const std::function<void()>& change) {
     beginResetModel();
     unannounced_ = 0;
+    try {
+        change();
+    } catch (...) {
+        endResetModel();
+        throw;
+    }
     endResetModel();
     ReadRestWhenIdle();
 }

@@ -38,6 +38,10 @@ class DataSetModel : public QAbstractTableModel {
     // soon as the event loop is idle, after the views have painted the rows
     // read (and when a view scrolls to them).
     void Reset();
+    // The same around `change`, which closes, opens or runs the data set
+    // again: the views let go of the old rows before and take the new ones
+    // after it, also when it throws.
+    void Reset(const std::function<void()>& change);
     // Makes `row` the data set's current row (posting a pending edit of
     // another row, which may throw) and moves the row marker to it.
     void SetCurrentRow(int row);
