@@ -30,6 +30,12 @@ CREATE TABLE buf_v_int (
     PRIMARY KEY (syb_rnk, n_ob, n_fid, n_gr_ty, dd_mm_yyyy, n_inter_ras)
 );
 
+-- The period statements of the monitors look the feeders up by the key and
+-- read nothing but the value: with it in the index the server reads the
+-- index alone.
+CREATE INDEX buf_v_int_period ON buf_v_int
+    (syb_rnk, n_ob, n_fid, n_gr_ty, dd_mm_yyyy, n_inter_ras) INCLUDE (val);
+
 CREATE TABLE buf_v_ob (
     syb_rnk    INTEGER NOT NULL,
     n_ob       INTEGER NOT NULL,
@@ -41,3 +47,6 @@ CREATE TABLE buf_v_ob (
     val        DOUBLE PRECISION,
     PRIMARY KEY (syb_rnk, n_ob, n_fid, n_gr_ty, interv, dd_mm_yyyy, n_inter)
 );
+
+CREATE INDEX buf_v_ob_period ON buf_v_ob
+    (syb_rnk, n_ob, n_fid, n_gr_ty, interv, dd_mm_yyyy, n_inter) INCLUDE (val);

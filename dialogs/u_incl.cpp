@@ -128,11 +128,11 @@ void Tf_incl::FormShow() {
 
 void Tf_incl::ApplyFilter() {
     platform::DataSet& q = DM->q_fider;
-    q.Close();
-    q.SetParam(QStringLiteral("filter"), e_filter->text());
-    model->Reset();
-    q.Open();
-    model->Reset();
+    model->Reset([&] {
+        q.Close();
+        q.SetParam(QStringLiteral("filter"), e_filter->text());
+        q.Open();
+    });
 }
 
 void Tf_incl::e_filterChange() {

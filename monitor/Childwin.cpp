@@ -57,30 +57,28 @@ void TMDIChild::RefreshData(const Period& period) {
 void TMDIChild::LoadMeteringData(const Period& period) {
     platform::DataSet& q = q_sostav;
     FeederCount = q.RecordCount();
-    std::vector<CompositionRow> composition;
-    composition.reserve(static_cast<size_t>(FeederCount));
+    std::vector<monitor::SummedFeeder> feeders;
+    feeders.reserve(static_cast<size_t>(FeederCount));
     const int sybRnk = q.FieldIndex(QStringLiteral("syb_rnk"));
     const int nOb = q.FieldIndex(QStringLiteral("n_ob"));
     const int nFid = q.FieldIndex(QStringLiteral("n_fid"));
     const int znakPo = q.FieldIndex(QStringLiteral("znak_po"));
     const int sumZnak = q.FieldIndex(QStringLiteral("sum_znak"));
     for (int i = 0; i < FeederCount; ++i) {
-        composition.push_back(
-            {{q.Value(i, sybRnk).toInt(), q.Value(i, nOb).toInt(), q.Value(i, nFid).toInt()},
-             q.Value(i, znakPo).toInt(),
-             q.Value(i, sumZnak).toInt()});
+        feeders.push_back({q.Value(i, sybRnk).toInt(), q.Value(i, nOb).toInt(),
+                           q.Value(i, nFid).toInt(), q.Value(i, znakPo).toInt() == 1 ? 1 : 2,
+                           q.Value(i, sumZnak).toInt()});
     }
-    const QDate autumnDay = DstSwitchDate(2, period.begin.date()).date();
-    const QDateTime lastDay = period.end.addDays(-1);
-    FeederValues values(period.begin.date(), static_cast<int>(period.begin.daysTo(period.end)));
+    if (feeders.empty()) {
+        return;
+    }
     if (!meteringQuery_) {
         meteringQuery_ = std::make_unique<FeederDataQuery>(DM->OS_vemta.ConnectionName());
     }
-    for (const FeederBatch& batch : BatchFeeders(composition, FeederDataQuery::kBatch)) {
-        values.Clear();
-        meteringQuery_->Load(period.begin, lastDay, batch.nGrTy, batch.feeders, values, Problems());
-        AddFeeder(Rows, values, batch.z, Divisor, autumnDay);
-    }
+    FeederValues values(period.begin.date(), static_cast<int>(period.begin.daysTo(period.end)));
+    meteringQuery_->Load(period.begin, period.end.addDays(-1), feeders, values, Problems());
+    // The signs are in the sums.
+    AddFeeder(Rows, values, 1, Divisor, DstSwitchDate(2, period.begin.date()).date());
 }
 
 void TMDIChild::LoadPlan(const Period& period) {

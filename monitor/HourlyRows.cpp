@@ -69,15 +69,27 @@ void FeederValues::Clear() {
     std::fill(values_.begin(), values_.end(), HalfHour());
 }
 
-void FeederValues::SetAtOffset(int dayOffset, int halfHour, double value) {
-    SetSumAtOffset(dayOffset, halfHour, value, 1);
+namespace {
+
+bool InPeriod(int dayOffset, int dayCount, int halfHour) {
+    return dayOffset >= 0 && dayOffset < dayCount && halfHour >= 1 &&
+           halfHour <= FeederValues::kMaxHalfHour;
 }
 
-void FeederValues::SetSumAtOffset(int dayOffset, int halfHour, double sum, int count) {
-    if (dayOffset < 0 || dayOffset >= dayCount_ || halfHour < 1 || halfHour > kMaxHalfHour) {
-        return;
+}  // namespace
+
+void FeederValues::SetAtOffset(int dayOffset, int halfHour, double value) {
+    if (InPeriod(dayOffset, dayCount_, halfHour)) {
+        values_[static_cast<size_t>(Slot(dayOffset, halfHour))] = {value, 1};
     }
-    values_[static_cast<size_t>(Slot(dayOffset, halfHour))] = {sum, count};
+}
+
+void FeederValues::AddSumAtOffset(int dayOffset, int halfHour, double sum, int count) {
+    if (InPeriod(dayOffset, dayCount_, halfHour)) {
+        HalfHour& h = values_[static_cast<size_t>(Slot(dayOffset, halfHour))];
+        h.sum += sum;
+        h.count += count;
+    }
 }
 
 void FeederValues::Set(const QDate& day, int halfHour, double value) {

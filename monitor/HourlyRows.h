@@ -53,7 +53,8 @@ class FeederValues {
     // Values of days outside the period or half-hours outside 1..50 are dropped.
     void Set(const QDate& day, int halfHour, double value);
     void SetAtOffset(int dayOffset, int halfHour, double value);
-    void SetSumAtOffset(int dayOffset, int halfHour, double sum, int count);
+    // Adds a sum of `count` values (of several feeders) to those of the slot.
+    void AddSumAtOffset(int dayOffset, int halfHour, double sum, int count);
     // Null when no value was found.
     const HalfHour* Find(const QDate& day, int halfHour) const;
     QDate FirstDay() const { return firstDay_; }

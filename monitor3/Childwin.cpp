@@ -192,16 +192,25 @@ void TMDIChild::LoadMeteringData(const Bounds& bounds) {
     if (!intervals) {
         return;
     }
-    IntervalValues values;
-    IntervalDataQuery query(DM->OS_vemta.ConnectionName());
+    std::vector<monitor::SummedFeeder> feeders;
+    feeders.reserve(static_cast<size_t>(FeederCount));
     for (; !q.Eof(); q.Next()) {
-        const int sign = q.Field(QStringLiteral("sum_znak")).toInt();
-        const int nGrTy = q.Field(QStringLiteral("znak_po")).toInt() == 1 ? 1 : 2;
-        query.Load(bounds, q.Field(QStringLiteral("syb_rnk")).toInt(),
-                   q.Field(QStringLiteral("n_ob")).toInt(),
-                   q.Field(QStringLiteral("n_fid")).toInt(), nGrTy, values, Problems());
-        AddFeeder(Rows, values, sign, Divisor, bounds);
+        feeders.push_back({q.Field(QStringLiteral("syb_rnk")).toInt(),
+                           q.Field(QStringLiteral("n_ob")).toInt(),
+                           q.Field(QStringLiteral("n_fid")).toInt(),
+                           q.Field(QStringLiteral("znak_po")).toInt() == 1 ? 1 : 2,
+                           q.Field(QStringLiteral("sum_znak")).toInt()});
     }
+    if (feeders.empty()) {
+        return;
+    }
+    if (!meteringQuery_) {
+        meteringQuery_ = std::make_unique<IntervalDataQuery>(DM->OS_vemta.ConnectionName());
+    }
+    IntervalValues values;
+    meteringQuery_->Load(bounds, feeders, values, Problems());
+    // The signs are in the sums.
+    AddFeeder(Rows, values, 1, Divisor, bounds);
 }
 
 void TMDIChild::LoadPlan(const Bounds& bounds) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <memory>
 #include <vector>
 
 #include "IntervalForecast.h"
@@ -14,6 +15,8 @@ class QLabel;
 class QLineEdit;
 
 namespace interval {
+
+class IntervalDataQuery;
 
 // Window of one controlled indicator: its intervals of the main window's view
 // as a table and a chart, with the running average power, the forecast range
@@ -91,6 +94,8 @@ class TMDIChild : public monitor::IndicatorWindow {
 
     QColor statusColor_;
     int firstInterval_ = 1;  // of the last refresh's view
+    // Prepared at the first refresh, kept for the next ones.
+    std::unique_ptr<IntervalDataQuery> meteringQuery_;
 };
 
 }  // namespace interval

@@ -1,60 +1,53 @@
 #include "IntervalData.h"
 
 #include <QHash>
-#include <cmath>
 
 #include "monitor_shared/row_values.h"
 #include "platform/wall_clock.h"
 
 namespace interval {
 
-// The interval number and the energy of the interval (kWh). The window reads
-// nothing else; the mean power over the interval, val×60/T in kW, is computed
-// from the value here, so that a value that is not a number is told from 0.
-const QString IntervalDataQuery::kSql = QStringLiteral(
-    "select n_inter tint,\n"
-    "val\n"
-    "from buf_v_ob\n"
-    "where syb_rnk = :syb_rnk and interv = :type_interval\n"
-    "and n_ob = :n_ob\n"
-    "and n_fid = :n_fid\n"
-    "and n_gr_ty = :n_gr_ty\n"
-    "and dd_mm_yyyy between :begdate and :enddate\n"
-    "and n_inter between :begint and :endint\n"
-    "order by dd_mm_yyyy, n_inter");
+IntervalDataQuery::IntervalDataQuery(QString connectionName) : sums_(std::move(connectionName)) {}
 
-IntervalDataQuery::IntervalDataQuery(QString connectionName)
-    : query_(std::move(connectionName), kSql) {}
-
-void IntervalDataQuery::Load(const Bounds& bounds, int sybRnk, int nOb, int nFid, int nGrTy,
+void IntervalDataQuery::Load(const Bounds& bounds,
+                             const std::vector<monitor::SummedFeeder>& feeders,
                              IntervalValues& values, QStringList& problems) {
-    QSqlQuery& q =
-        query_.Run({{QStringLiteral(":type_interval"), bounds.typeInterval},
-                    {QStringLiteral(":syb_rnk"), sybRnk},
-                    {QStringLiteral(":n_ob"), nOb},
-                    {QStringLiteral(":n_fid"), nFid},
-                    {QStringLiteral(":n_gr_ty"), nGrTy},
-                    {QStringLiteral(":begdate"), platform::DbDateTimeParam(bounds.periodBegin)},
-                    {QStringLiteral(":enddate"), platform::DbDateTimeParam(bounds.periodEnd)},
-                    {QStringLiteral(":begint"), bounds.BegInt()},
-                    {QStringLiteral(":endint"), bounds.EndInt()}});
     values.Reset(bounds.BegInt(), bounds.EndInt());
-    const QDate day = bounds.periodBegin.date();
-    while (q.next()) {
-        // A value that is not a number, or beyond the magnitude whose sums
-        // stay finite, is reported and left out, as a Null one is.
-        const int number = q.value(0).toInt();
-        const QVariant value = q.value(1);
-        if (value.isNull()) {
-            continue;
-        }
-        const Variant val = monitor::UsableOrNull(
-            value, monitor::IntervalText(day, number, bounds.typeInterval), problems);
-        if (val) {
-            values.Set(number, *val * 60 / bounds.typeInterval);
-        }
+    // The shown day is one day: named as such, the database finds the
+    // interval range of that day in the index instead of reading the whole
+    // day; grouped by it too, the rows come in the order of the covering
+    // index of SQLite.
+    const bool oneDay = bounds.periodBegin == bounds.periodEnd;
+    monitor::MeteringPeriod period{
+        QStringLiteral("buf_v_ob"),
+        {QStringLiteral("dd_mm_yyyy"), QStringLiteral("n_inter")},
+        QStringLiteral("interv = :type_interval\nand %1\nand n_inter between :begint and :endint")
+            .arg(oneDay ? QStringLiteral("dd_mm_yyyy = :begdate")
+                        : QStringLiteral("dd_mm_yyyy between :begdate and :enddate")),
+        {{QStringLiteral("type_interval"), bounds.typeInterval},
+         {QStringLiteral("begdate"), platform::DbDateTimeParam(bounds.periodBegin)},
+         {QStringLiteral("begint"), bounds.BegInt()},
+         {QStringLiteral("endint"), bounds.EndInt()}},
+        bounds.EndInt() - bounds.BegInt() + 1,
+        [day = bounds.periodBegin.date(), minutes = bounds.typeInterval](const QSqlQuery& row) {
+            return monitor::IntervalText(day, row.value(1).toInt(), minutes);
+        }};
+    if (!oneDay) {
+        period.values.emplace_back(QStringLiteral("enddate"),
+                                   platform::DbDateTimeParam(bounds.periodEnd));
     }
-    query_.Finish();
+    const int total = monitor::MeteringSums::TotalColumn(period);
+    const int found = monitor::MeteringSums::FoundColumn(period);
+    // val is the energy of the interval (kWh); the mean power over the
+    // interval is val×60/T (kW).
+    const double toPower = 60.0 / bounds.typeInterval;
+    const auto read = [&](const QSqlQuery& row) {
+        const int count = row.value(found).toInt();
+        if (count > 0) {
+            values.AddSum(row.value(1).toInt(), row.value(total).toDouble() * toPower, count);
+        }
+    };
+    sums_.Load(period, feeders, read, problems);
 }
 
 void AttachPlan(std::vector<TVal>& rows, const std::vector<monitor::PlanRow>& plan, int divisor) {

@@ -6,28 +6,33 @@
 
 #include "IntervalPeriod.h"
 #include "IntervalRows.h"
+#include "monitor_shared/metering_sums.h"
 #include "monitor_shared/plan_rows.h"
-#include "monitor_shared/prepared_query.h"
 
 namespace interval {
 
-// The one- or three-minute values of one feeder and channel for the view,
-// read from the metering database. The statement is prepared once and run
-// once per feeder.
+// The one- or three-minute values of an indicator's feeders for the view,
+// summed per interval number by the metering database (see
+// monitor::MeteringSums), so that a day of hundreds of feeders comes back as
+// one row per interval.
 class IntervalDataQuery {
   public:
     explicit IntervalDataQuery(QString connectionName);
 
-    // Reads the values of the view's interval range (in the database's own
-    // numbering) of the shown day into `values`. A Null value is left out; a
-    // value that is not a number is left out and described in `problems`.
-    void Load(const Bounds& bounds, int sybRnk, int nOb, int nFid, int nGrTy,
+    // Adds the signed sums of the mean powers (val×60/T, kW) and the counts of
+    // the values of the view's interval range (in the database's own
+    // numbering) of the shown day of `feeders` (a feeder listed twice counts
+    // twice) to `values`, reset to that range. Null values are left out;
+    // values that are not finite numbers are left out and described in
+    // `problems`.
+    void Load(const Bounds& bounds, const std::vector<monitor::SummedFeeder>& feeders,
               IntervalValues& values, QStringList& problems);
 
-    static const QString kSql;
+    // How many statements the last Load ran to read the sums.
+    int StatementsRun() const { return sums_.StatementsRun(); }
 
   private:
-    monitor::PreparedQuery query_;
+    monitor::MeteringSums sums_;
 };
 
 // Every row gets the plan and contract volume of its plan hour (PlanHourKey

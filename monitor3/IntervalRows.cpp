@@ -75,29 +75,39 @@ void IntervalValues::Reset(int firstNumber, int lastNumber) {
     first_ = firstNumber;
     const size_t size =
         lastNumber >= firstNumber ? static_cast<size_t>(lastNumber - firstNumber + 1) : 0;
-    values_.assign(size, 0.0);
-    present_.assign(size, 0);
+    slots_.assign(size, Slot());
+}
+
+IntervalValues::Slot* IntervalValues::At(int number) {
+    const long long slot = static_cast<long long>(number) - first_;
+    if (slot < 0 || slot >= static_cast<long long>(slots_.size())) {
+        return nullptr;
+    }
+    return &slots_[static_cast<size_t>(slot)];
 }
 
 void IntervalValues::Set(int number, double value) {
-    const long long slot = static_cast<long long>(number) - first_;
-    if (slot < 0 || slot >= static_cast<long long>(values_.size())) {
-        return;
-    }
-    const auto at = static_cast<size_t>(slot);
-    if (!present_[at]) {
-        values_[at] = value;
-        present_[at] = 1;
+    Slot* slot = At(number);
+    if (slot != nullptr && slot->count == 0) {
+        *slot = {value, 1};
     }
 }
 
-const double* IntervalValues::Find(int number) const {
+void IntervalValues::AddSum(int number, double sum, int count) {
+    Slot* slot = At(number);
+    if (slot != nullptr) {
+        slot->sum += sum;
+        slot->count += count;
+    }
+}
+
+const IntervalValues::Slot* IntervalValues::Find(int number) const {
     const long long slot = static_cast<long long>(number) - first_;
-    if (slot < 0 || slot >= static_cast<long long>(values_.size())) {
+    if (slot < 0 || slot >= static_cast<long long>(slots_.size())) {
         return nullptr;
     }
-    const auto at = static_cast<size_t>(slot);
-    return present_[at] ? &values_[at] : nullptr;
+    const Slot& s = slots_[static_cast<size_t>(slot)];
+    return s.count > 0 ? &s : nullptr;
 }
 
 void AddFeeder(std::vector<TVal>& rows, const IntervalValues& values, int sign, int divisor,
@@ -108,13 +118,13 @@ void AddFeeder(std::vector<TVal>& rows, const IntervalValues& values, int sign, 
             row.doubled = 1;
         }
         for (int k = 0; k < lookups.count; ++k) {
-            const double* v = values.Find(lookups.numbers[k]);
+            const IntervalValues::Slot* v = values.Find(lookups.numbers[k]);
             if (v == nullptr) {
                 continue;
             }
-            const double c = sign * *v / divisor;
+            const double c = sign * v->sum / divisor;
             row.fact = row.fact ? Variant(*row.fact + c) : Variant(c);
-            ++row.count;
+            row.count += v->count;
         }
     }
 }

@@ -46,22 +46,34 @@ struct Lookups {
 };
 Lookups LookupsOf(int tint, int clockChangeKind, int typeInterval);
 
-// One feeder's interval values of the view, looked up by interval number.
-// The first value of a number counts; numbers outside the range are dropped.
+// Interval values of the view, looked up by interval number: the sum of the
+// values found for a number and how many there were (one feeder: its value
+// and 1). Numbers outside the range are dropped.
 class IntervalValues {
   public:
+    struct Slot {
+        double sum = 0;
+        int count = 0;
+    };
+
     void Reset(int firstNumber, int lastNumber);
+    // One feeder's value: the first value of a number counts.
     void Set(int number, double value);
-    const double* Find(int number) const;
+    // Adds a sum of `count` values (of several feeders) to those of the number.
+    void AddSum(int number, double sum, int count);
+    // Null when no value was found.
+    const Slot* Find(int number) const;
 
   private:
+    Slot* At(int number);
+
     int first_ = 1;
-    std::vector<double> values_;
-    std::vector<std::uint8_t> present_;
+    std::vector<Slot> slots_;
 };
 
-// Adds one feeder's values into the rows with its sign, divided by the unit
-// divisor; marks the rows of the changed hour of a clock-change day.
+// Adds the values of a feeder, or the sums of a group of feeders, into the
+// rows with the sign, divided by the unit divisor; every value found counts
+// for its row. Marks the rows of the changed hour of a clock-change day.
 void AddFeeder(std::vector<TVal>& rows, const IntervalValues& values, int sign, int divisor,
                const Bounds& bounds);
 

@@ -5,37 +5,53 @@
 
 #include "platform/db_waits.h"
 #include "platform/errors.h"
+#include "platform/sessions.h"
 
 namespace monitor {
 
-PreparedQuery::PreparedQuery(QString connectionName, QString sql)
-    : connectionName_(std::move(connectionName)), sql_(std::move(sql)) {}
+PreparedQueries::PreparedQueries(QString connectionName)
+    : connectionName_(std::move(connectionName)) {}
 
-QSqlQuery& PreparedQuery::Run(const std::vector<std::pair<QString, QVariant>>& values) {
-    if (!prepared_) {
-        query_ = QSqlQuery(platform::OpenConnection(connectionName_));
-        query_.setForwardOnly(true);
-        if (!query_.prepare(sql_)) {
-            throw platform::FailedStatement(connectionName_, query_.lastError());
-        }
-        prepared_ = true;
-    }
-    for (const auto& [name, value] : values) {
-        query_.bindValue(name, value);
-    }
-    if (!query_.exec()) {
-        const QSqlError error = query_.lastError();
-        prepared_ = false;
-        throw platform::FailedStatement(connectionName_, error);
-    }
-    return query_;
+QString PreparedQueries::DriverName() const {
+    return QSqlDatabase::database(connectionName_, false).driverName();
 }
 
-void PreparedQuery::Finish() {
-    if (query_.lastError().isValid()) {
-        throw platform::FailedStatement(connectionName_, query_.lastError());
+QSqlQuery& PreparedQueries::Run(const QString& sql, const platform::SqlParams& values) {
+    const QSqlDatabase db = platform::OpenConnection(connectionName_);
+    const quint64 opening = platform::ConnectionOpenings(connectionName_);
+    if (opening != preparedOn_) {
+        queries_.clear();
+        preparedOn_ = opening;
     }
-    query_.finish();
+    auto found = queries_.find(sql);
+    if (found == queries_.end()) {
+        if (queries_.size() >= kMaxPrepared) {
+            queries_.clear();
+        }
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.prepare(sql)) {
+            throw platform::FailedStatement(connectionName_, query.lastError());
+        }
+        found = queries_.emplace(sql, std::move(query)).first;
+    }
+    QSqlQuery& query = found->second;
+    for (const auto& [name, value] : values) {
+        query.bindValue(QLatin1Char(':') + name, value);
+    }
+    if (!query.exec()) {
+        const QSqlError error = query.lastError();
+        queries_.erase(found);  // prepared again at the next run
+        throw platform::FailedStatement(connectionName_, error);
+    }
+    return query;
+}
+
+void PreparedQueries::Finish(QSqlQuery& query) {
+    if (query.lastError().isValid()) {
+        throw platform::FailedStatement(connectionName_, query.lastError());
+    }
+    query.finish();
 }
 
 }  // namespace monitor

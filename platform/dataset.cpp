@@ -44,6 +44,7 @@ QVariant DataSet::Param(const QString& name) const {
 
 void DataSet::Close() {
     cursor_.reset();
+    restPending_ = false;
     active_ = false;
     recNo_ = 0;
     fields_.clear();
@@ -193,17 +194,33 @@ void DataSet::Delete() {
     }
 }
 
+namespace {
+
+// Whether the engine of the connection takes "limit N" at the end of a query.
+bool TakesRowLimit(const QSqlDatabase& db) {
+    return db.driverName() == QLatin1String("QSQLITE") || db.driverName() == QLatin1String("QPSQL");
+}
+
+// Whether a scrollable result of the connection's driver is kept whole by
+// the client, so that other statements may run on the connection before the
+// rest is read; otherwise (SQLite) a result in parts is stepped forward.
+bool KeepsResultsWhole(const QSqlDatabase& db) {
+    return db.driver()->hasFeature(QSqlDriver::QuerySize);
+}
+
+}  // namespace
+
 void DataSet::Open() {
     Close();
-    // A result read in parts is scrolled where the driver keeps it whole in
-    // the client, so that other statements may run on the connection before
-    // the rest is read; otherwise (SQLite) it is stepped forward.
     bool forwardOnly = true;
+    bool paged = false;
     if (readAhead_ > 0) {
         const QSqlDatabase db = OpenConnection(connectionName_);
-        forwardOnly = !db.driver()->hasFeature(QSqlDriver::QuerySize);
+        paged = TakesRowLimit(db);
+        forwardOnly = paged || !KeepsResultsWhole(db);
     }
-    QSqlQuery query = PrepareSql(connectionName_, sql_, params_, forwardOnly);
+    const QString sql = paged ? sql_ + QStringLiteral("\nlimit %1").arg(readAhead_) : sql_;
+    QSqlQuery query = PrepareSql(connectionName_, sql, params_, forwardOnly);
     if (!query.exec()) {
         throw FailedStatement(connectionName_, query.lastError());
     }
@@ -217,40 +234,74 @@ void DataSet::Open() {
     cursorOpenings_ = ConnectionOpenings(connectionName_);
     active_ = true;
     try {
-        ReadRows(readAhead_ > 0 ? readAhead_ : INT_MAX);
+        // The limited statement is read to its end.
+        ReadRows(readAhead_ > 0 && !paged ? readAhead_ : INT_MAX);
     } catch (...) {
         Close();
         throw;
     }
+    restPending_ = paged && RecordCount() == readAhead_;
+}
+
+void DataSet::OpenRest() {
+    restPending_ = false;
+    const QSqlDatabase db = OpenConnection(connectionName_);
+    QSqlQuery query = PrepareSql(connectionName_, sql_, params_, !KeepsResultsWhole(db));
+    if (!query.exec()) {
+        throw FailedStatement(connectionName_, query.lastError());
+    }
+    cursor_ = std::make_unique<QSqlQuery>(std::move(query));
+    cursorOpenings_ = ConnectionOpenings(connectionName_);
+    std::vector<QVector<QVariant>> again;
+    QVector<QVariant> row;
+    while (again.size() < rows_.size() && FetchRow(row)) {
+        again.push_back(row);
+    }
+    if (again != rows_) {
+        rows_ = std::move(again);
+        recNo_ = std::min(recNo_, RecordCount());
+        ++generation_;
+    }
+}
+
+bool DataSet::FetchRow(QVector<QVariant>& row) {
+    if (!cursor_->next()) {
+        const QSqlError error = cursor_->lastError();
+        cursor_.reset();
+        if (error.isValid()) {
+            throw FailedStatement(connectionName_, error);
+        }
+        return false;
+    }
+    const int count = FieldCount();
+    row.resize(count);
+    for (int i = 0; i < count; ++i) {
+        row[i] = cursor_->value(i);
+    }
+    return true;
 }
 
 void DataSet::ReadRows(int upTo) {
-    if (!cursor_) {
+    const bool rest = restPending_ && RecordCount() < upTo;
+    if (!cursor_ && !rest) {
         return;
     }
     if (ConnectionOpenings(connectionName_) != cursorOpenings_) {
         // The connection was opened anew (after a lost session): its old
-        // results are gone.
+        // results are gone, and the list is not continued from another
+        // session.
         cursor_.reset();
+        restPending_ = false;
         throw DatabaseError(
             QStringLiteral("Соединение с базой данных было открыто заново, прочитано строк: %1")
                 .arg(RecordCount()));
     }
-    const int count = FieldCount();
-    while (RecordCount() < upTo) {
-        if (!cursor_->next()) {
-            const QSqlError error = cursor_->lastError();
-            cursor_.reset();
-            if (error.isValid()) {
-                throw FailedStatement(connectionName_, error);
-            }
-            return;
-        }
-        QVector<QVariant> row(count);
-        for (int i = 0; i < count; ++i) {
-            row[i] = cursor_->value(i);
-        }
-        rows_.push_back(std::move(row));
+    if (rest) {
+        OpenRest();
+    }
+    QVector<QVariant> row;
+    while (cursor_ && RecordCount() < upTo && FetchRow(row)) {
+        rows_.push_back(row);
     }
 }
 

@@ -24,9 +24,15 @@ namespace platform {
 //
 // With a read-ahead set, Open reads only that many rows and the rest of the
 // result is read when asked for: by ReadRows, or by moving past the rows read.
-// Until the last row is read the statement stays open (on SQLite it keeps the
-// file's read lock), so a view reads the rest as soon as it has shown the
-// first rows. RecordCount counts the rows read.
+// RecordCount counts the rows read. On SQLite and PostgreSQL the first rows
+// come from the statement limited to them (it must be a query that takes a
+// limit at its end), which the server answers without ordering or sending
+// the rest; the rest comes from the whole statement, run when it is first
+// asked for: its first rows replace those read before when they differ (the
+// list changed meanwhile, or rows of equal order came in another order), and
+// Generation counts such replacements. Until the last row is read the
+// statement stays open (on SQLite it keeps the file's read lock), so a view
+// reads the rest as soon as it has shown the first rows.
 class DataSet {
   public:
     enum class State { Inactive, Browse, Edit };
@@ -37,7 +43,8 @@ class DataSet {
     DataSet& operator=(const DataSet&) = delete;
 
     void SetReadAhead(int rows) { readAhead_ = rows; }  // 0: every row at Open
-    bool HasUnreadRows() const { return cursor_ != nullptr; }
+    bool HasUnreadRows() const { return cursor_ != nullptr || restPending_; }
+    quint64 Generation() const { return generation_; }
     // Reads until `upTo` rows are read or the result ends; throws
     // DatabaseError (the rows read so far stay).
     void ReadRows(int upTo);
@@ -91,6 +98,11 @@ class DataSet {
     void Delete();
 
   private:
+    void OpenRest();
+    // The next row of the open result into `row`; false (and the result
+    // closed) at its end; throws DatabaseError when reading failed.
+    bool FetchRow(QVector<QVariant>& row);
+
     QString connectionName_;
     QString sql_;
     SqlParams params_;
@@ -101,7 +113,9 @@ class DataSet {
     std::vector<QVector<QVariant>> rows_;
     int readAhead_ = 0;
     std::unique_ptr<QSqlQuery> cursor_;  // the open result while rows are unread
-    quint64 cursorOpenings_ = 0;         // the connection's openings when it was run
+    bool restPending_ = false;           // the whole statement is still to be run
+    quint64 generation_ = 0;
+    quint64 cursorOpenings_ = 0;  // the connection's openings when it was run
     QString updateTable_;
     QStringList keyFields_;
     QHash<QString, FieldCheck> checks_;  // by lower-case field name

@@ -1,7 +1,8 @@
 #include "dataset_model.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLocale>
-#include <QTimer>
 #include <climits>
 #include <cmath>
 
@@ -60,16 +61,43 @@ DataSetModel::DataSetModel(DataSet& dataSet, std::vector<Column> columns, QObjec
     : QAbstractTableModel(parent), dataSet_(dataSet), columns_(std::move(columns)) {}
 
 void DataSetModel::Reset() {
+    Reset([] {});
+}
+
+void DataSetModel::Reset(const std::function<void()>& change) {
     beginResetModel();
     unannounced_ = 0;
+    try {
+        change();
+    } catch (...) {
+        endResetModel();
+        throw;
+    }
     endResetModel();
     ReadRestWhenIdle();
 }
 
+namespace {
+
+// Posted below the priority of the windows' update requests (Qt's low
+// priority), so that the views paint the rows read so far first.
+const QEvent::Type kReadRestEvent = static_cast<QEvent::Type>(QEvent::registerEventType());
+constexpr int kAfterPainting = Qt::LowEventPriority - 1;
+
+}  // namespace
+
 void DataSetModel::ReadRestWhenIdle() {
     if (dataSet_.HasUnreadRows()) {
-        QTimer::singleShot(0, this, [this] { ReadRows(INT_MAX); });
+        QCoreApplication::postEvent(this, new QEvent(kReadRestEvent), kAfterPainting);
     }
+}
+
+bool DataSetModel::event(QEvent* e) {
+    if (e->type() == kReadRestEvent) {
+        ReadRows(INT_MAX);
+        return true;
+    }
+    return QAbstractTableModel::event(e);
 }
 
 void DataSetModel::ReadRows(int upTo) {
@@ -77,18 +105,26 @@ void DataSetModel::ReadRows(int upTo) {
         return;
     }
     const int before = dataSet_.RecordCount();
+    const quint64 generation = dataSet_.Generation();
     RunHandler([&] {
         try {
             dataSet_.ReadRows(upTo);
         } catch (...) {
-            AnnounceRowsFrom(before);  // what was read before the error
+            AnnounceRowsFrom(before, generation);  // what was read before the error
             throw;
         }
-        AnnounceRowsFrom(before);
+        AnnounceRowsFrom(before, generation);
     });
 }
 
-void DataSetModel::AnnounceRowsFrom(int before) {
+void DataSetModel::AnnounceRowsFrom(int before, quint64 generation) {
+    if (dataSet_.Generation() != generation) {
+        // The rows shown were replaced.
+        beginResetModel();
+        unannounced_ = 0;
+        endResetModel();
+        return;
+    }
     const int after = dataSet_.RecordCount();
     if (after > before) {
         unannounced_ = after - before;

@@ -35,8 +35,13 @@ class DataSetModel : public QAbstractTableModel {
 
     // Call after the data set was opened, closed or changed other than
     // through this model. Rows the data set has not read yet are read as
-    // soon as the event loop is idle (and when the view scrolls to them).
+    // soon as the event loop is idle, after the views have painted the rows
+    // read (and when a view scrolls to them).
     void Reset();
+    // The same around `change`, which closes, opens or runs the data set
+    // again: the views let go of the old rows before and take the new ones
+    // after it, also when it throws.
+    void Reset(const std::function<void()>& change);
     // Makes `row` the data set's current row (posting a pending edit of
     // another row, which may throw) and moves the row marker to it.
     void SetCurrentRow(int row);
@@ -53,13 +58,16 @@ class DataSetModel : public QAbstractTableModel {
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
+    bool event(QEvent* e) override;
 
   private:
     // Reads rows of the data set up to `upTo` and shows them as inserted;
     // an error goes to the application's error box.
     void ReadRows(int upTo);
     void ReadRestWhenIdle();
-    void AnnounceRowsFrom(int before);
+    // Shows the rows read after the first `before` as inserted, or all of
+    // them anew when the data set replaced its rows since `generation`.
+    void AnnounceRowsFrom(int before, quint64 generation);
 
     int unannounced_ = 0;  // rows read but not yet announced to the views
     DataSet& dataSet_;

@@ -235,6 +235,12 @@ void MeteringSession::ApplySessionSettings(QSqlDatabase& db) {
     // Each statement is planned for its own feeders and days: a plan made
     // once for any values reads a month of a thousand feeders key by key.
     set.exec(QStringLiteral("SET plan_cache_mode = force_custom_plan"));
+    // The server cannot know how many values a feeder has in a period (it
+    // takes the key columns for independent) and would sort the rows of the
+    // period sums rather than sum them by hash: a few thousand slots, whose
+    // sort spills to disk for large indicators. The only sort the monitors
+    // need, the order of the feeder list, has no other way and stays.
+    set.exec(QStringLiteral("SET enable_sort = off"));
     if (StatementTimeoutMs > 0 &&
         !set.exec(QStringLiteral("SET statement_timeout = %1").arg(StatementTimeoutMs))) {
         throw DatabaseError(DriverText(set.lastError()));

@@ -105,6 +105,26 @@ TEST_P(ReadAhead, ConnectionOpenedAnewEndsTheReadingWithAClearError) {
     EXPECT_FALSE(q.HasUnreadRows());
 }
 
+// Rows that changed between the first rows and the rest: the rest comes
+// from the list as it is now, whose first rows replace those read before.
+TEST_P(ReadAhead, TheRestReplacesFirstRowsThatChanged) {
+    q.SetParam(QStringLiteral("m"), 0);
+    q.Open();
+    ASSERT_EQ(Numbers(), (std::vector<int>{1, 2, 3}));
+    const quint64 generation = q.Generation();
+    // Rows of the same content read again are kept as they are.
+    q.ReadRows(5);
+    EXPECT_EQ(q.Generation(), generation);
+    EXPECT_EQ(Numbers(), (std::vector<int>{1, 2, 3, 4, 5}));
+    q.Open();
+    const quint64 reopened = q.Generation();
+    platform::ExecSql(kConnection, QStringLiteral("delete from fid where n_fid = 2"));
+    q.ReadRest();
+    EXPECT_NE(q.Generation(), reopened);
+    EXPECT_EQ(Numbers(), (std::vector<int>{1, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_FALSE(q.HasUnreadRows());
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ReadAhead, ::testing::Values("sqlite", "postgresql"));
 
 }  // namespace

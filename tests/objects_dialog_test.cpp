@@ -69,6 +69,18 @@ class IndicatorEditor : public ::testing::TestWithParam<const char*> {
         q.Open();
         return q.Value(0, 0).toInt();
     }
+    // 300 feeders "Л-001" to "Л-300" of a second object: more than the
+    // picker reads at once.
+    void LongFeederList() {
+        const QString m = TDM::kMeteringConnection;
+        ExecSql(m, QStringLiteral("insert into obekt values (20, 1, 'РП-2')"));
+        for (int n = 1; n <= 300; ++n) {
+            ExecSql(
+                m, QStringLiteral("insert into fid values (1, 20, :n, :t)"),
+                {{QStringLiteral("n"), n},
+                 {QStringLiteral("t"), QStringLiteral("Л-%1").arg(n, 3, 10, QLatin1Char('0'))}});
+        }
+    }
     void Indicator(int id, const QString& name) {
         ExecSql(TDM::kReferenceConnection,
                 QStringLiteral("insert into vemta_sp values (:id, :n, 3, 'someone', 1)"),
@@ -340,12 +352,7 @@ TEST_P(IndicatorEditor, LongFeederListIsReadWhileThePickerShowsItsFirstRows) {
     if (Skipped())
         GTEST_SKIP();
     const QString m = TDM::kMeteringConnection;
-    ExecSql(m, QStringLiteral("insert into obekt values (20, 1, 'РП-2')"));
-    for (int n = 1; n <= 300; ++n) {
-        ExecSql(m, QStringLiteral("insert into fid values (1, 20, :n, :t)"),
-                {{QStringLiteral("n"), n},
-                 {QStringLiteral("t"), QStringLiteral("Л-%1").arg(n, 3, 10, QLatin1Char('0'))}});
-    }
+    LongFeederList();
     CurrentSpId = 1;
     Indicator(1, QStringLiteral("Завод"));
     int rowsAtOnce = -1;
@@ -368,6 +375,51 @@ TEST_P(IndicatorEditor, LongFeederListIsReadWhileThePickerShowsItsFirstRows) {
     EXPECT_EQ(Count(QStringLiteral(
                   "select count(*) from vemta_sp_sostav where n_ob = 20 and n_fid = 300")),
               1);
+    EXPECT_EQ(messages.messages().size(), 0u);
+}
+
+// Paints of a widget, and whether the feeder list still had rows to read at
+// the first of them.
+class PaintProbe : public QObject {
+  public:
+    explicit PaintProbe(QWidget* widget) : widget_(widget) { widget->installEventFilter(this); }
+    ~PaintProbe() override { widget_->removeEventFilter(this); }
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (object == widget_ && event->type() == QEvent::Paint && paints++ == 0) {
+            unreadAtFirstPaint = DM->q_fider.HasUnreadRows();
+            rowsAtFirstPaint = DM->q_fider.RecordCount();
+        }
+        return false;
+    }
+    int paints = 0;
+    bool unreadAtFirstPaint = false;
+    int rowsAtFirstPaint = 0;
+
+  private:
+    QWidget* widget_;
+};
+
+// The user sees the first rows of a long list as soon as they are read: the
+// list is painted before the rest is read.
+TEST_P(IndicatorEditor, PickerPaintsItsFirstRowsBeforeItReadsTheRest) {
+    if (Skipped())
+        GTEST_SKIP();
+    LongFeederList();
+    CurrentSpId = 1;
+    Indicator(1, QStringLiteral("Завод"));
+    WhenModal([&](QWidget* modal) {
+        auto* picker = qobject_cast<Tf_incl*>(modal);
+        QTRY_VERIFY(!DM->q_fider.HasUnreadRows());  // the list of the showing
+        PaintProbe probe(picker->dbg_P->viewport());
+        picker->e_filter->setText(QStringLiteral("л-"));
+        QTRY_VERIFY(probe.paints > 0);
+        EXPECT_TRUE(probe.unreadAtFirstPaint);
+        EXPECT_GT(probe.rowsAtFirstPaint, 0);
+        EXPECT_LT(probe.rowsAtFirstPaint, 300);
+        QTRY_COMPARE(picker->model->rowCount(), 300);
+        picker->btn_cancel->click();
+    });
+    EXPECT_EQ(f_incl->exec(), QDialog::Rejected);
     EXPECT_EQ(messages.messages().size(), 0u);
 }
 

@@ -1,0 +1,215 @@
+#include "metering_sums.h"
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+#include <unordered_set>
+
+#include "row_values.h"
+
+namespace monitor {
+
+namespace {
+
+// A value that is a finite number that many of them can be summed with, in
+// words both engines understand: a number beyond 1e300 or an infinity fails
+// either comparison, PostgreSQL's NaN sorts above every number, and SQLite's
+// text above every number too. PostgreSQL refuses a sum that overflows
+// instead of giving infinity, so the bound also keeps the sums finite.
+const QString kUsable = QStringLiteral("val < 1e300 and val > -1e300");
+
+// Feeders of one group in a statement where they are listed one by one: an
+// IN list of Oracle takes a thousand values.
+constexpr size_t kListedFeeders = 1000;
+// PostgreSQL looks the numbers of one array up in one process. A statement
+// that reads this many values is worth the start of parallel workers, which
+// then scan the arrays of so many feeders each side by side; one that reads
+// fewer is quicker alone.
+constexpr long long kParallelValues = 500000;
+constexpr size_t kParallelArrayFeeders = 250;
+
+// How a statement lists the feeder numbers of a group.
+enum class ListForm {
+    Array,           // PostgreSQL: one array, looked up number by number in the key
+    RangeOrNumbers,  // SQLite: numbers that follow each other without a gap as a
+                     // range, checked with two comparisons on the rows of the
+                     // covering index; others one by one
+    Numbers,         // elsewhere: one by one
+};
+
+ListForm FormOf(const QString& driverName) {
+    if (driverName == QLatin1String("QPSQL")) {
+        return ListForm::Array;
+    }
+    return driverName == QLatin1String("QSQLITE") ? ListForm::RangeOrNumbers : ListForm::Numbers;
+}
+
+// The condition that selects the rows of group `k`, its values added to
+// `values`.
+QString GroupCondition(const FeederGroup& g, int k, ListForm form, platform::SqlParams& values) {
+    const QString n = QString::number(k);
+    values.emplace_back(QStringLiteral("s") + n, g.sybRnk);
+    values.emplace_back(QStringLiteral("o") + n, g.nOb);
+    values.emplace_back(QStringLiteral("g") + n, g.nGrTy);
+    QString feeders;
+    const auto [lowest, highest] = std::minmax_element(g.nFids.begin(), g.nFids.end());
+    if (form == ListForm::Array) {
+        QStringList numbers;
+        for (int f : g.nFids) {
+            numbers << QString::number(f);
+        }
+        feeders = QStringLiteral("n_fid = any(cast(:f%1 as integer[]))").arg(n);
+        values.emplace_back(QStringLiteral("f") + n,
+                            QLatin1Char('{') + numbers.join(QLatin1Char(',')) + QLatin1Char('}'));
+    } else if (form == ListForm::RangeOrNumbers && static_cast<long long>(*highest) - *lowest + 1 ==
+                                                       static_cast<long long>(g.nFids.size())) {
+        feeders = QStringLiteral("n_fid between :lo%1 and :hi%1").arg(n);
+        values.emplace_back(QStringLiteral("lo") + n, *lowest);
+        values.emplace_back(QStringLiteral("hi") + n, *highest);
+    } else {
+        QStringList placeholders;
+        for (size_t j = 0; j < g.nFids.size(); ++j) {
+            const QString name = QStringLiteral("f%1_%2").arg(n).arg(j);
+            placeholders << QLatin1Char(':') + name;
+            values.emplace_back(name, g.nFids[j]);
+        }
+        feeders = QStringLiteral("n_fid in (%1)").arg(placeholders.join(QStringLiteral(", ")));
+    }
+    return QStringLiteral("syb_rnk = :s%1 and n_ob = :o%1 and n_gr_ty = :g%1 and ").arg(n) +
+           feeders;
+}
+
+QString Where(const MeteringPeriod& period, const QString& groupCondition) {
+    return QStringLiteral("from %1\nwhere %2\nand %3")
+        .arg(period.table, groupCondition, period.condition);
+}
+
+// The sums per slot of the rows a statement reads, the sign given by
+// `sign` (a column or a number).
+QString Aggregates(const QString& sign) {
+    return QStringLiteral(
+               "sum(case when %1 then %2 * val end) as total,\n"
+               "count(case when %1 then 1 end) as found,\n"
+               "count(val) as given\n")
+        .arg(kUsable, sign);
+}
+
+}  // namespace
+
+std::vector<FeederGroup> GroupFeeders(const std::vector<SummedFeeder>& feeders, size_t maxFeeders) {
+    std::vector<FeederGroup> groups;
+    std::vector<std::unordered_set<int>> members;
+    std::map<std::tuple<int, int, int, int>, std::vector<size_t>> byKey;
+    for (const SummedFeeder& f : feeders) {
+        std::vector<size_t>& candidates = byKey[{f.sybRnk, f.nOb, f.nGrTy, f.z}];
+        const auto fits = [&](size_t i) {
+            return groups[i].nFids.size() < maxFeeders && !members[i].contains(f.nFid);
+        };
+        const auto found = std::find_if(candidates.begin(), candidates.end(), fits);
+        size_t target = 0;
+        if (found != candidates.end()) {
+            target = *found;
+        } else {
+            target = groups.size();
+            groups.push_back({f.sybRnk, f.nOb, f.nGrTy, f.z, {}});
+            members.emplace_back();
+            candidates.push_back(target);
+        }
+        groups[target].nFids.push_back(f.nFid);
+        members[target].insert(f.nFid);
+    }
+    return groups;
+}
+
+QString MeteringSums::OneStatement(const MeteringPeriod& period,
+                                   const std::vector<FeederGroup>& groups,
+                                   platform::SqlParams& values) {
+    // Each group's rows carry the group's sign.
+    const QString slotList = period.slotColumns.join(QStringLiteral(", "));
+    values = period.values;
+    QStringList parts;
+    for (size_t k = 0; k < groups.size(); ++k) {
+        const QString condition =
+            GroupCondition(groups[k], static_cast<int>(k), ListForm::Array, values);
+        parts << QStringLiteral("select %1, val, %2 as z\n").arg(slotList).arg(groups[k].z) +
+                     Where(period, condition);
+    }
+    return QStringLiteral("select %1,\n").arg(slotList) + Aggregates(QStringLiteral("z")) +
+           QStringLiteral("from (\n") + parts.join(QStringLiteral("\nunion all\n")) +
+           QStringLiteral("\n) t\ngroup by %1").arg(slotList);
+}
+
+MeteringSums::MeteringSums(QString connectionName) : queries_(std::move(connectionName)) {}
+
+void MeteringSums::Load(const MeteringPeriod& period, const std::vector<SummedFeeder>& feeders,
+                        const RowReader& read, QStringList& problems) {
+    statementsRun_ = 0;
+    const ListForm form = FormOf(queries_.DriverName());
+    const bool postgres = form == ListForm::Array;
+    size_t groupSize = kListedFeeders;
+    if (postgres) {
+        const long long values =
+            static_cast<long long>(period.valuesPerFeeder) * static_cast<long long>(feeders.size());
+        groupSize = values >= kParallelValues ? kParallelArrayFeeders : feeders.size();
+    }
+    const std::vector<FeederGroup> groups = GroupFeeders(feeders, groupSize);
+    if (groups.empty()) {
+        return;
+    }
+    const QString slotList = period.slotColumns.join(QStringLiteral(", "));
+    const int given = FoundColumn(period) + 1;
+    bool unusable = false;
+    if (postgres) {
+        platform::SqlParams values;
+        const QString sql = OneStatement(period, groups, values);
+        unusable = Sum(sql, values, given, read);
+    } else {
+        for (const FeederGroup& g : groups) {
+            platform::SqlParams values = period.values;
+            const QString condition = GroupCondition(g, 0, form, values);
+            const QString sql = QStringLiteral("select %1,\n").arg(slotList) +
+                                Aggregates(QString::number(g.z)) + Where(period, condition) +
+                                QStringLiteral("\ngroup by %1").arg(slotList);
+            unusable = Sum(sql, values, given, read) || unusable;
+        }
+    }
+    if (unusable) {
+        ReportUnusable(period, groups, problems);
+    }
+}
+
+bool MeteringSums::Sum(const QString& sql, const platform::SqlParams& values, int givenColumn,
+                       const RowReader& read) {
+    QSqlQuery& query = queries_.Run(sql, values);
+    ++statementsRun_;
+    bool unusable = false;
+    while (query.next()) {
+        read(query);
+        unusable =
+            unusable || query.value(givenColumn).toInt() > query.value(givenColumn - 1).toInt();
+    }
+    queries_.Finish(query);
+    return unusable;
+}
+
+void MeteringSums::ReportUnusable(const MeteringPeriod& period,
+                                  const std::vector<FeederGroup>& groups, QStringList& problems) {
+    const ListForm form = FormOf(queries_.DriverName());
+    for (const FeederGroup& g : groups) {
+        platform::SqlParams values = period.values;
+        const QString slotList = period.slotColumns.join(QStringLiteral(", "));
+        const QString sql = QStringLiteral("select %1, val\n").arg(slotList) +
+                            Where(period, GroupCondition(g, 0, form, values)) +
+                            QStringLiteral("\nand val is not null and not (%1)\norder by %2")
+                                .arg(kUsable, slotList);
+        QSqlQuery& query = queries_.Run(sql, values);
+        const int valueColumn = static_cast<int>(period.slotColumns.size());
+        while (query.next()) {
+            const QString problem = ValueProblemText(query.value(valueColumn));
+            problems << (period.slotText ? ProblemAt(period.slotText(query), problem) : problem);
+        }
+        queries_.Finish(query);
+    }
+}
+
+}  // namespace monitor
