@@ -188,12 +188,8 @@ TMDIChild* TMainForm::NewTemperatureWindow() {
     return new TMDIChild_Temperature();
 }
 
-TMDIChild* TMainForm::CreateIndicatorWindow(const QString& caption) {
-    monitor::IndicatorInfo indicator;
-    indicator.id = CurrentId;
-    indicator.name = CurrentName;
-    indicator.allowPercent = CurrentAllowPercent;
-    return AddChildWindow(NewIndicatorWindow(indicator), caption);
+TMDIChild* TMainForm::CreateIndicatorWindow(const monitor::IndicatorInfo& indicator) {
+    return AddChildWindow(NewIndicatorWindow(indicator), indicator.name);
 }
 
 TMDIChild* TMainForm::AddChildWindow(TMDIChild* child, const QString& caption) {
@@ -231,7 +227,7 @@ void TMainForm::MakeIndicatorWindow(const monitor::IndicatorInfo& indicator) {
     CurrentCaption = indicator.name;
     CurrentName = CurrentCaption;
     CurrentAllowPercent = indicator.allowPercent;
-    CreateIndicatorWindow(CurrentCaption);
+    CreateIndicatorWindow(indicator);
 }
 
 void TMainForm::AfterIndicatorWindows() {

@@ -66,7 +66,8 @@ class TMainForm : public monitor::MdiFrame {
     // The period as the windows get it.
     Period CurrentPeriod() const;
     void CloseAllWindows() override;
-    TMDIChild* CreateIndicatorWindow(const QString& caption);
+    // The window of `indicator`, loaded at once, captioned with its name.
+    TMDIChild* CreateIndicatorWindow(const monitor::IndicatorInfo& indicator);
     // Makes the window of an indicator.
     virtual TMDIChild* NewIndicatorWindow(const monitor::IndicatorInfo& indicator);
     // Makes the temperature window.

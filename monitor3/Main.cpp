@@ -316,10 +316,10 @@ TMDIChild* TMainForm::NewIndicatorWindow(const monitor::IndicatorInfo& indicator
     return new TMDIChild(indicator);
 }
 
-TMDIChild* TMainForm::CreateIndicatorWindow(const QString& caption) {
-    TMDIChild* child = NewIndicatorWindow({CurrentId, CurrentName, CurrentAllowPercent});
+TMDIChild* TMainForm::CreateIndicatorWindow(const monitor::IndicatorInfo& indicator) {
+    TMDIChild* child = NewIndicatorWindow(indicator);
     const Bounds bounds = CurrentBounds();
-    AddIndicatorWindow(child, caption, [child, bounds] { child->FormCreate(bounds); });
+    AddIndicatorWindow(child, indicator.name, [child, bounds] { child->FormCreate(bounds); });
     return child;
 }
 
@@ -331,7 +331,7 @@ void TMainForm::MakeIndicatorWindow(const monitor::IndicatorInfo& indicator) {
     CurrentId = indicator.id;
     CurrentCaption = CurrentName = indicator.name;
     CurrentAllowPercent = indicator.allowPercent;
-    CreateIndicatorWindow(CurrentCaption);
+    CreateIndicatorWindow(indicator);
 }
 
 void TMainForm::RefreshChild(monitor::IndicatorWindow* window) {

@@ -77,7 +77,8 @@ class TMainForm : public monitor::MdiFrame {
     // The hour picker to the current hour and the calendar to today, which
     // computes the bounds and refreshes every window.
     void PresetHourAndDate();
-    TMDIChild* CreateIndicatorWindow(const QString& caption);
+    // The window of `indicator`, loaded at once, captioned with its name.
+    TMDIChild* CreateIndicatorWindow(const monitor::IndicatorInfo& indicator);
     // Makes the window of an indicator.
     virtual TMDIChild* NewIndicatorWindow(const monitor::IndicatorInfo& indicator);
     void ApplyTitles() override;
