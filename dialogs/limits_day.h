@@ -2,8 +2,8 @@
 
 // The rows behind the plan input: the hourly plan (ППП, column "limit") and
 // contract volume (РД, column "limit_rd") of one indicator and one day in the
-// table vemta_kvadrol, and the dialog's writes to them. One statement per
-// hour, no transaction. No widgets.
+// table vemta_kvadrol, read and written through the reference store. No
+// widgets.
 
 #include <QDate>
 #include <QList>
@@ -12,13 +12,14 @@
 #include <optional>
 
 #include "platform/dataset.h"
+#include "reference_store.h"
 
 class TLimitsDay {
   public:
     // The two value columns (constants, so that other units may use them
     // while they are initialised themselves).
-    static constexpr QLatin1String kPppColumn{"limit"};
-    static constexpr QLatin1String kRdColumn{"limit_rd"};
+    static constexpr QLatin1String kPppColumn = TReferenceStore::kPppColumn;
+    static constexpr QLatin1String kRdColumn = TReferenceStore::kRdColumn;
 
     explicit TLimitsDay(const QString& connectionName);
 
@@ -47,11 +48,10 @@ class TLimitsDay {
     void CopyFromDay(int id, const QDate& day, const QDate& source);
 
   private:
-    void OpenDay(platform::DataSet& q, int id, const QDate& day);
     // Row of q_limits_prev whose key has this hour and minute; -1 when none.
     int SourceRow(int hour, int minute) const;
 
-    QString connectionName_;
+    TReferenceStore store_;
 };
 
 // The indicator the plan input selects when it is shown, as one step down the

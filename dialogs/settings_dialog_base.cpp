@@ -18,6 +18,7 @@
 #include "platform/handlers.h"
 #include "platform/messages.h"
 #include "platform/spin_edit.h"
+#include "reference_store.h"
 #include "u_objects.h"
 #include "zvkDBGrid.h"
 
@@ -377,6 +378,6 @@ void SettingsDialogBase::btn_remove_spClick() {
     if (q.RecordCount() == 0 || !ConfirmRemove()) {
         return;
     }
-    q.Delete();
+    TReferenceStore(TDM::kReferenceConnection).DeleteListedIndicator(q);
     zvkDBGrid1->Refresh();
 }

@@ -2,14 +2,15 @@
 
 // The rows behind the temperature input: the 24 hourly temperatures of one
 // day in the table vemta_kvadrol_temperature, one series for the whole
-// reference database, and the dialog's writes to them. One statement per
-// hour, no transaction. No widgets.
+// reference database, read and written through the reference store. No
+// widgets.
 
 #include <QDate>
 #include <QString>
 #include <QVariant>
 
 #include "platform/dataset.h"
+#include "reference_store.h"
 
 namespace hourly {
 
@@ -32,7 +33,7 @@ class TTemperatureDay {
     void UpdateHour(const QDate& day, int hour, const QVariant& value);
 
   private:
-    QString connectionName_;
+    TReferenceStore store_;
 };
 
 }  // namespace hourly

@@ -20,15 +20,11 @@
 #include "platform/handlers.h"
 #include "platform/messages.h"
 #include "platform/modal_form.h"
-#include "u_objects.h"
+#include "reference_store.h"
 
 Tf_incl* f_incl = nullptr;
 
-const QString Tf_incl::kInsertSql = QStringLiteral(
-    "insert into vemta_sp_sostav (id_sp, syb_rnk, n_ob, n_fid, znak_po, sum_znak)\n"
-    "values(:prm_id_sp, :prm_syb_rnk, :prm_n_ob, :prm_n_fid, :prm_znak_po, :prm_sum_znak)");
-
-Tf_incl::Tf_incl(QWidget* parent) : ModalForm(parent, false) {
+Tf_incl::Tf_incl(QWidget* parent) : ModalForm(parent, false), store_(TDM::kReferenceConnection) {
     setObjectName(QStringLiteral("f_incl"));
     setWindowTitle(QStringLiteral("Выбор фидера"));
     QGroupBox* group = platform::BoldGroupBox(QStringLiteral("Фидеры"), this);
@@ -149,14 +145,13 @@ void Tf_incl::btn_okClick() {
     try {
         for (int row : rows) {
             q.MoveTo(row);
-            platform::ExecSql(
-                TDM::kReferenceConnection, kInsertSql,
-                {{QStringLiteral("prm_id_sp"), CurrentSpId},
-                 {QStringLiteral("prm_syb_rnk"), q.Field(QStringLiteral("syb_rnk")).toInt()},
-                 {QStringLiteral("prm_n_ob"), q.Field(QStringLiteral("n_ob")).toInt()},
-                 {QStringLiteral("prm_n_fid"), q.Field(QStringLiteral("n_fid")).toInt()},
-                 {QStringLiteral("prm_znak_po"), 1 - 2 * RadioGroup1Index()},
-                 {QStringLiteral("prm_sum_znak"), rb_plus->isChecked() ? 1 : -1}});
+            TSostav feeder;
+            feeder.syb_rnk = q.Field(QStringLiteral("syb_rnk")).toInt();
+            feeder.n_ob = q.Field(QStringLiteral("n_ob")).toInt();
+            feeder.n_fid = q.Field(QStringLiteral("n_fid")).toInt();
+            feeder.znak_po = 1 - 2 * RadioGroup1Index();
+            feeder.sum_znak = rb_plus->isChecked() ? 1 : -1;
+            store_.AddFeeder(CurrentSpId, feeder);
         }
     } catch (const std::exception& e) {
         platform::ShowMessage(platform::ErrorText(e));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/modal_form.h"
+#include "reference_store.h"
 
 class QLineEdit;
 class QRadioButton;
@@ -38,7 +39,8 @@ class Tf_incl : public platform::ModalForm {
     QToolButton* btn_cancel = nullptr;
     platform::DataSetModel* model = nullptr;
 
-    static const QString kInsertSql;
+  private:
+    TReferenceStore store_;
 };
 
 extern Tf_incl* f_incl;

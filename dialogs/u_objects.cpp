@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "common/Kor_func.h"
 #include "common/u_dm.h"
 #include "platform/errors.h"
 #include "platform/handlers.h"
@@ -23,56 +22,10 @@
 #include "u_incl.h"
 #include "u_prop_fider.h"
 
-bool AddMode = false;
-int CurrentSpId = 0;
-TArrSostav ArrSostav;
-int SostavIndex = 0;
 Tf_objects* f_objects = nullptr;
 
-namespace {
-
-const QString kInsertSql = QStringLiteral(
-    "insert into vemta_sp (id, idname, allow_percent, comp_name, show_default)\n"
-    "values (:prm_id, :prm_idname, :prm_allow_percent, :prm_comp_name, :prm_show_default)");
-const QString kUpdateSql = QStringLiteral(
-    "update vemta_sp \n"
-    "set \n"
-    "  idname = :prm_idname, \n"
-    "  allow_percent = :prm_allow_percent, \n"
-    "  comp_name = :prm_comp_name,\n"
-    "  show_default = :prm_show_default\n"
-    "where\n"
-    "  id = :prm_id");
-const QString kDeleteSql = QStringLiteral(
-    "delete from vemta_sp\n"
-    "where id = :prm_id");
-const QString kDeleteFeederSql = QStringLiteral(
-    "delete from vemta_sp_sostav\n"
-    "where id_sp = :prm_id\n"
-    "  and syb_rnk = :prm_syb_rnk\n"
-    "  and n_ob = :prm_n_ob\n"
-    "  and n_fid = :prm_n_fid\n"
-    "  and znak_po = :prm_znak_po");
-const QString kFeederNameSql = QStringLiteral(
-    "select * \n"
-    "from fid\n"
-    "where syb_rnk = :syb_rnk\n"
-    "  and n_ob = :n_ob\n"
-    "  and n_fid = :n_fid");
-
-}  // namespace
-
-int WholePercent(const QString& title, const QString& text) {
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    if (!ok) {
-        throw platform::Error(
-            QStringLiteral("%1: \"%2\" не является целым числом").arg(title, text));
-    }
-    return value;
-}
-
-Tf_objects::Tf_objects(QWidget* parent) : ModalForm(parent, true) {
+Tf_objects::Tf_objects(QWidget* parent)
+    : ModalForm(parent, true), store_(TDM::kReferenceConnection, TDM::kMeteringConnection) {
     setObjectName(QStringLiteral("f_objects"));
     setWindowTitle(QStringLiteral("Объект"));
     QGroupBox* group = platform::BoldGroupBox(QStringLiteral("Контролируемый показатель"), this);
@@ -152,8 +105,7 @@ void Tf_objects::FormShow() {
     newRowInserted_ = false;
     ArrSostav.clear();  // a new showing starts at the first feeder
     if (AddMode) {
-        CurrentSpId =
-            NextId(QStringLiteral("vemta_sp"), QStringLiteral("id"), TDM::kReferenceConnection);
+        CurrentSpId = store_.NewIndicatorId();
         e_name->clear();
         cb_show_default->setChecked(true);
         e_percent->setText(QStringLiteral("2"));
@@ -171,12 +123,7 @@ void Tf_objects::FormShow() {
 }
 
 QString Tf_objects::GetFeederName(int sybRnk, int nOb, int nFid) {
-    platform::DataSet q(TDM::kMeteringConnection, kFeederNameSql);
-    q.SetParam(QStringLiteral("syb_rnk"), sybRnk);
-    q.SetParam(QStringLiteral("n_ob"), nOb);
-    q.SetParam(QStringLiteral("n_fid"), nFid);
-    q.Open();
-    return q.Eof() ? QString() : q.Field(QStringLiteral("txt")).toString();
+    return store_.FeederName(sybRnk, nOb, nFid);
 }
 
 namespace {
@@ -196,11 +143,8 @@ void Tf_objects::LoadComposition() {
     if (lastRow >= 0 && lastRow < static_cast<int>(ArrSostav.size())) {
         lastFeeder = ArrSostav[static_cast<size_t>(lastRow)];
     }
-    platform::DataSet& q = DM->q_sostav_sp;
-    q.Close();
-    q.SetParam(QStringLiteral("prm_id_sp"), CurrentSpId);
-    q.Open();
-    const int n = q.RecordCount();
+    ArrSostav = store_.ReadComposition(DM->q_sostav_sp, CurrentSpId);
+    const int n = static_cast<int>(ArrSostav.size());
     SG->clearContents();
     SG->setRowCount(std::max(n, 1));
     SG->setHorizontalHeaderLabels(
@@ -208,16 +152,8 @@ void Tf_objects::LoadComposition() {
     platform::SetColumnWidthForTitle(SG, 0, 250);
     platform::SetColumnWidthForTitle(SG, 1, 100);
     platform::SetColumnWidthForTitle(SG, 2, 30);
-    ArrSostav.assign(static_cast<size_t>(n), TSostav());
-    int i = 0;
-    for (q.First(); !q.Eof(); q.Next(), ++i) {
-        TSostav& s = ArrSostav[static_cast<size_t>(i)];
-        s.syb_rnk = q.Field(QStringLiteral("syb_rnk")).toInt();
-        s.n_ob = q.Field(QStringLiteral("n_ob")).toInt();
-        s.n_fid = q.Field(QStringLiteral("n_fid")).toInt();
-        s.name = GetFeederName(s.syb_rnk, s.n_ob, s.n_fid);
-        s.znak_po = q.Field(QStringLiteral("znak_po")).toInt();
-        s.sum_znak = q.Field(QStringLiteral("sum_znak")).toInt();
+    for (int i = 0; i < n; ++i) {
+        const TSostav& s = ArrSostav[static_cast<size_t>(i)];
         SG->setItem(i, 0, new QTableWidgetItem(s.name));
         auto* direction = new QTableWidgetItem(s.znak_po == 1 ? QStringLiteral("прием")
                                                               : QStringLiteral("отдача"));
@@ -239,56 +175,43 @@ void Tf_objects::LoadComposition() {
     SG->setCurrentCell(row, 0);
 }
 
-platform::SqlParams Tf_objects::IndicatorParams() const {
-    return {{QStringLiteral("prm_id"), CurrentSpId},
-            {QStringLiteral("prm_idname"), e_name->text()},
-            {QStringLiteral("prm_allow_percent"),
-             WholePercent(QStringLiteral("Допустимое отклонение, %"), e_percent->text())},
-            {QStringLiteral("prm_comp_name"), CompName},
-            {QStringLiteral("prm_show_default"), cb_show_default->isChecked() ? 1 : 0}};
+TIndicator Tf_objects::ShownIndicator() const {
+    TIndicator indicator;
+    indicator.id = CurrentSpId;
+    indicator.idname = e_name->text();
+    indicator.allowPercent =
+        WholePercent(QStringLiteral("Допустимое отклонение, %"), e_percent->text());
+    indicator.compName = CompName;
+    indicator.showDefault = cb_show_default->isChecked() ? 1 : 0;
+    return indicator;
+}
+
+bool Tf_objects::Reported(const std::function<void()>& write) {
+    try {
+        write();
+        return true;
+    } catch (const ReferenceWriteError& e) {
+        platform::ShowMessage(e.text());
+        return false;
+    }
 }
 
 bool Tf_objects::InsertIndicator() {
-    const QString failed =
-        QStringLiteral("При создании контролируемого показателя произошла ошибка");
-    if (CurrentSpId < 0) {
-        // No key could be found: nothing is inserted under an invalid id.
-        platform::ShowMessage(failed);
-        return false;
-    }
-    const platform::SqlParams params = IndicatorParams();
-    try {
-        platform::ExecSql(TDM::kReferenceConnection, kInsertSql, params);
-        return true;
-    } catch (const std::exception&) {
-        platform::ShowMessage(failed);
-        return false;
-    }
+    const TIndicator indicator = ShownIndicator();
+    return Reported([&] { store_.InsertIndicator(indicator); });
 }
 
 bool Tf_objects::UpdateIndicator() {
-    const platform::SqlParams params = IndicatorParams();
-    try {
-        platform::ExecSql(TDM::kReferenceConnection, kUpdateSql, params);
-        return true;
-    } catch (const std::exception&) {
-        platform::ShowMessage(
-            QStringLiteral("При редактировании контролируемого показателя произошла ошибка"));
-        return false;
-    }
+    const TIndicator indicator = ShownIndicator();
+    return Reported([&] { store_.UpdateIndicator(indicator); });
 }
 
 bool Tf_objects::DeleteIndicator() {
-    try {
-        platform::ExecSql(TDM::kReferenceConnection, kDeleteSql,
-                          {{QStringLiteral("prm_id"), CurrentSpId}});
+    const bool deleted = Reported([&] { store_.DeleteIndicator(CurrentSpId); });
+    if (deleted) {
         newRowInserted_ = false;
-        return true;
-    } catch (const std::exception&) {
-        platform::ShowMessage(
-            QStringLiteral("При удалении созданного контролируемого показателя произошла ошибка"));
-        return false;
     }
+    return deleted;
 }
 
 void Tf_objects::btn_okClick() {
@@ -352,16 +275,7 @@ void Tf_objects::btn_remove_spClick() {
     }
     const TSostav& s = ArrSostav[static_cast<size_t>(
         std::clamp(SG->currentRow(), 0, static_cast<int>(ArrSostav.size()) - 1))];
-    try {
-        platform::ExecSql(TDM::kReferenceConnection, kDeleteFeederSql,
-                          {{QStringLiteral("prm_id"), CurrentSpId},
-                           {QStringLiteral("prm_syb_rnk"), s.syb_rnk},
-                           {QStringLiteral("prm_n_ob"), s.n_ob},
-                           {QStringLiteral("prm_n_fid"), s.n_fid},
-                           {QStringLiteral("prm_znak_po"), s.znak_po}});
-    } catch (const std::exception&) {
-        platform::ShowMessage(QStringLiteral(
-            "При удалении фидера из состава контролируемого показателя произошла ошибка"));
+    if (!Reported([&] { store_.RemoveFeeder(CurrentSpId, s); })) {
         return;
     }
     LoadComposition();

@@ -15,23 +15,12 @@
 #include "platform/handlers.h"
 #include "platform/messages.h"
 #include "platform/modal_form.h"
-#include "platform/sql.h"
-#include "u_objects.h"
+#include "reference_store.h"
 
 Tf_prop_fider* f_prop_fider = nullptr;
 
-const QString Tf_prop_fider::kUpdateSql = QStringLiteral(
-    "update vemta_sp_sostav \n"
-    "set \n"
-    "  sum_znak  = :prm_sum_znak \n"
-    "where \n"
-    "      id_sp = :prm_id_sp\n"
-    "  and syb_rnk = :prm_syb_rnk\n"
-    "  and n_ob = :prm_n_ob\n"
-    "  and n_fid = :prm_n_fid\n"
-    "  and znak_po = :prm_znak_po");
-
-Tf_prop_fider::Tf_prop_fider(QWidget* parent) : ModalForm(parent, true) {
+Tf_prop_fider::Tf_prop_fider(QWidget* parent)
+    : ModalForm(parent, true), store_(TDM::kReferenceConnection) {
     setObjectName(QStringLiteral("f_prop_fider"));
     setWindowTitle(QStringLiteral("Фидер"));
     QGroupBox* group = platform::BoldGroupBox(QStringLiteral("Фидер"), this);
@@ -107,15 +96,13 @@ void Tf_prop_fider::btn_okClick() {
     if (SostavIndex < 0 || SostavIndex >= static_cast<int>(ArrSostav.size())) {
         return;
     }
-    const TSostav& row = ArrSostav[static_cast<size_t>(SostavIndex)];
+    // The key takes the direction from the disabled buttons, which show the
+    // stored one.
+    TSostav row = ArrSostav[static_cast<size_t>(SostavIndex)];
+    row.znak_po = rb_input->isChecked() ? 1 : -1;
+    row.sum_znak = rb_plus->isChecked() ? 1 : -1;
     try {
-        platform::ExecSql(TDM::kReferenceConnection, kUpdateSql,
-                          {{QStringLiteral("prm_id_sp"), CurrentSpId},
-                           {QStringLiteral("prm_syb_rnk"), row.syb_rnk},
-                           {QStringLiteral("prm_n_ob"), row.n_ob},
-                           {QStringLiteral("prm_n_fid"), row.n_fid},
-                           {QStringLiteral("prm_znak_po"), rb_input->isChecked() ? 1 : -1},
-                           {QStringLiteral("prm_sum_znak"), rb_plus->isChecked() ? 1 : -1}});
+        store_.SetFeederSign(CurrentSpId, row);
     } catch (const std::exception& e) {
         platform::ShowMessage(platform::ErrorText(e));
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/modal_form.h"
+#include "reference_store.h"
 
 class QLineEdit;
 class QRadioButton;
@@ -30,7 +31,8 @@ class Tf_prop_fider : public platform::ModalForm {
     QToolButton* btn_cancel = nullptr;
     QTimer* Timer1 = nullptr;
 
-    static const QString kUpdateSql;
+  private:
+    TReferenceStore store_;
 };
 
 extern Tf_prop_fider* f_prop_fider;

@@ -10,6 +10,7 @@
 #include "db_waits.h"
 #include "errors.h"
 #include "sessions.h"
+#include "wall_clock.h"
 
 namespace platform {
 
@@ -124,6 +125,18 @@ QString QuotedName(const QString& name) {
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
+// A value read from or written to a row, as a parameter: a date-time goes as
+// its wall-clock text, as every statement binds it. The drivers hand out
+// local date-times, and PostgreSQL's would bind them as a moment in UTC that
+// the server turns back by its own time zone, so that a key read from a
+// server in another zone would match no row.
+QVariant RowParam(const QVariant& value) {
+    if (value.typeId() == QMetaType::QDateTime && !value.isNull()) {
+        return DbDateTimeParam(ParseDbDateTime(value));
+    }
+    return value;
+}
+
 // "k1 = :k_0 and k2 = :k_1" with the key values of `row` as parameters.
 QString KeyCondition(const QStringList& keys, const std::function<int(const QString&)>& index,
                      const QVector<QVariant>& row, SqlParams& params) {
@@ -131,7 +144,7 @@ QString KeyCondition(const QStringList& keys, const std::function<int(const QStr
     for (int i = 0; i < keys.size(); ++i) {
         const QString param = QStringLiteral("k_%1").arg(i);
         parts << QuotedName(keys[i]) + QStringLiteral(" = :") + param;
-        params.emplace_back(param, row[index(keys[i])]);
+        params.emplace_back(param, RowParam(row[index(keys[i])]));
     }
     return parts.join(QStringLiteral(" and "));
 }
@@ -154,7 +167,7 @@ void DataSet::Post() {
         if (changed_[static_cast<size_t>(f)]) {
             const QString param = QStringLiteral("v_%1").arg(f);
             assignments << QuotedName(fieldNames_[f]) + QStringLiteral(" = :") + param;
-            params.emplace_back(param, rows_[recNo_][f]);
+            params.emplace_back(param, RowParam(rows_[recNo_][f]));
         }
     }
     if (!assignments.isEmpty()) {

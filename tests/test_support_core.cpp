@@ -10,6 +10,7 @@
 
 #include "common/connection_settings.h"
 #include "db/schema.h"
+#include "logon/schema_script.h"
 #include "platform/connect_string.h"
 #include "platform/errors.h"
 #include "platform/registry.h"
@@ -149,6 +150,30 @@ QString MakeMeteringOf(const char* engine, const Sandbox& box) {
         return PgAvailable() ? MakePgMetering() : QString();
     }
     return MakeSqliteMetering(box);
+}
+
+QString MakePgReference() {
+    const QString connection = QStringLiteral("fixture_reference_pg");
+    OpenPg(connection, Pg().connectString);
+    platform::ExecSql(connection, QStringLiteral("SET client_min_messages = warning"));
+    platform::ExecSql(connection,
+                      QStringLiteral("DROP TABLE IF EXISTS vemta_kvadrol, vemta_sp_sostav, "
+                                     "vemta_kvadrol_temperature, vemta_sp CASCADE"));
+    for (const QString& statement :
+         schema_admin::ScriptStatements(schema_admin::Engine::Postgres, QStringLiteral("public"))) {
+        platform::ExecSql(connection, statement);
+    }
+    platform::ExecSql(connection,
+                      QStringLiteral("ALTER TABLE vemta_sp_sostav ADD COLUMN sum_znak numeric(1)"));
+    platform::DropConnection(connection);
+    return Pg().connectString;
+}
+
+QString MakeReferenceOf(const char* engine, const Sandbox& box) {
+    if (QString::fromLatin1(engine) == QLatin1String("postgresql")) {
+        return PgAvailable() ? MakePgReference() : QString();
+    }
+    return MakeReferenceFile(box);
 }
 
 bool KeyringAvailable() {

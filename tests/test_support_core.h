@@ -41,6 +41,15 @@ QString MakePgMetering();
 // server here.
 QString MakeMeteringOf(const char* engine, const Sandbox& box);
 
+// Fresh reference tables in this process's PostgreSQL database, as the schema
+// administration form creates them on a server, with the composition's sign
+// column, which its script leaves out.
+QString MakePgReference();
+// The reference database of a test of one engine: the path of a new file for
+// "sqlite", the connect string of MakePgReference for "postgresql"; empty
+// when there is no server here.
+QString MakeReferenceOf(const char* engine, const Sandbox& box);
+
 // Whether a Secret Service is running for the credential-store tests.
 bool KeyringAvailable();
 
