@@ -1,10 +1,10 @@
 #include "connect_databases.h"
 
-#include "connection_settings.h"
+#include "common/core/connection_settings.h"
 #include "platform/logon_dialog.h"
 #include "platform/messages.h"
-#include "platform/registry.h"
-#include "platform/sessions.h"
+#include "platform/core/registry.h"
+#include "platform/core/sessions.h"
 
 const QString kConnectFailedMessage = QStringLiteral(
     "Не удалось подключиться к базе данных\rПроверьте правильность настроек подключения к БД");

@@ -1,7 +1,7 @@
 #include "u_dm.h"
 
 #include "connect_databases.h"
-#include "platform/compname.h"
+#include "platform/core/compname.h"
 
 QString CompName;
 TDM* DM = nullptr;

@@ -3,10 +3,10 @@
 #include <QString>
 #include <memory>
 
-#include "platform/dataset.h"
-#include "platform/db_waits.h"
+#include "platform/core/dataset.h"
+#include "platform/core/db_waits.h"
 #include "platform/logon_dialog.h"
-#include "platform/sessions.h"
+#include "platform/core/sessions.h"
 
 // Computer name that keys the workstation's indicators; set once when the
 // data module is created.

@@ -5,12 +5,12 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "common/hour_key.h"
-#include "platform/dataset.h"
+#include "common/core/hour_key.h"
+#include "platform/core/dataset.h"
 #include "platform/file_edit.h"
 #include "platform/messages.h"
 #include "platform/modal_form.h"
-#include "platform/wall_clock.h"
+#include "platform/core/wall_clock.h"
 #include "zvkDBGrid.h"
 
 QFileDialog* NewWorkbookFileDialog(QWidget* parent) {

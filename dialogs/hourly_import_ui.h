@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "common/hourly_import.h"
+#include "common/core/hourly_import.h"
 
 class QFileDialog;
 class QLabel;

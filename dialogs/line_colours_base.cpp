@@ -5,8 +5,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "platform/colors.h"
-#include "platform/errors.h"
+#include "platform/core/colors.h"
+#include "platform/core/errors.h"
 #include "platform/handlers.h"
 
 LineColoursDialogBase::LineColoursDialogBase(QWidget* parent, const settings::Table& table,

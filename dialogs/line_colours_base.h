@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "color_rows.h"
-#include "common/settings_table.h"
+#include "common/core/settings_table.h"
 #include "platform/modal_form.h"
 
 class QGridLayout;

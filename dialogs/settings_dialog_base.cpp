@@ -13,12 +13,12 @@
 #include <QVBoxLayout>
 
 #include "common/u_dm.h"
-#include "platform/dataset.h"
-#include "platform/errors.h"
+#include "platform/core/dataset.h"
+#include "platform/core/errors.h"
 #include "platform/handlers.h"
 #include "platform/messages.h"
 #include "platform/spin_edit.h"
-#include "reference_store.h"
+#include "dialogs/core/reference_store.h"
 #include "u_objects.h"
 #include "zvkDBGrid.h"
 

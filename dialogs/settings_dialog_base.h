@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "common/settings_table.h"
+#include "common/core/settings_table.h"
 #include "platform/modal_form.h"
 
 class QAbstractButton;

@@ -16,11 +16,11 @@
 
 #include "common/u_dm.h"
 #include "platform/dataset_model.h"
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 #include "platform/handlers.h"
 #include "platform/messages.h"
 #include "platform/modal_form.h"
-#include "reference_store.h"
+#include "dialogs/core/reference_store.h"
 
 Tf_incl* f_incl = nullptr;
 

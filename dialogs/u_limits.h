@@ -4,8 +4,8 @@
 #include <QVariant>
 #include <optional>
 
-#include "common/u_excel.h"
-#include "limits_day.h"
+#include "common/core/u_excel.h"
+#include "dialogs/core/limits_day.h"
 #include "platform/modal_form.h"
 
 class QCheckBox;

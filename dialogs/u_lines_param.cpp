@@ -1,6 +1,6 @@
 #include "u_lines_param.h"
 
-#include "common/u_config.h"
+#include "common/core/u_config.h"
 
 namespace hourly {
 

@@ -15,7 +15,7 @@
 #include <optional>
 
 #include "common/u_dm.h"
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 #include "platform/handlers.h"
 #include "platform/messages.h"
 #include "platform/modal_form.h"

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "platform/modal_form.h"
-#include "reference_store.h"
+#include "dialogs/core/reference_store.h"
 
 class QCheckBox;
 class QLineEdit;

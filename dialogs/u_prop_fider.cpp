@@ -11,11 +11,11 @@
 #include <QVBoxLayout>
 
 #include "common/u_dm.h"
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 #include "platform/handlers.h"
 #include "platform/messages.h"
 #include "platform/modal_form.h"
-#include "reference_store.h"
+#include "dialogs/core/reference_store.h"
 
 Tf_prop_fider* f_prop_fider = nullptr;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/modal_form.h"
-#include "reference_store.h"
+#include "dialogs/core/reference_store.h"
 
 class QLineEdit;
 class QRadioButton;

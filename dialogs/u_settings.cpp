@@ -2,7 +2,7 @@
 
 #include <QCheckBox>
 
-#include "common/u_config.h"
+#include "common/core/u_config.h"
 
 namespace hourly {
 

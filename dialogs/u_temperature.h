@@ -3,9 +3,9 @@
 #include <QDateTime>
 #include <QVariant>
 
-#include "common/u_excel.h"
+#include "common/core/u_excel.h"
 #include "platform/modal_form.h"
-#include "temperature_day.h"
+#include "dialogs/core/temperature_day.h"
 
 class QCheckBox;
 class QFileDialog;

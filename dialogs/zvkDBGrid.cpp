@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 
-#include "platform/dataset.h"
+#include "platform/core/dataset.h"
 #include "platform/dataset_model.h"
 #include "platform/messages.h"
 #include "platform/modal_form.h"

@@ -2,11 +2,11 @@
 
 #include <QFontMetrics>
 
-#include "HourlyDisplay.h"
-#include "common/u_config.h"
+#include "monitor/core/HourlyDisplay.h"
+#include "common/core/u_config.h"
 #include "common/u_dm.h"
 #include "platform/chart.h"
-#include "platform/colors.h"
+#include "platform/core/colors.h"
 
 namespace hourly {
 

@@ -3,8 +3,8 @@
 #include <QDateTime>
 #include <QList>
 
-#include "HourlyPeriod.h"
-#include "common/u_excel.h"
+#include "monitor/core/HourlyPeriod.h"
+#include "common/core/u_excel.h"
 #include "monitor_shared/MdiFrame.h"
 
 class QAction;

@@ -6,9 +6,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "IntervalData.h"
+#include "monitor3/core/IntervalData.h"
 #include "common/u_dm.h"
-#include "monitor_shared/plan_rows.h"
+#include "monitor_shared/core/plan_rows.h"
 #include "platform/chart.h"
 
 namespace interval {

@@ -4,12 +4,12 @@
 #include <memory>
 #include <vector>
 
-#include "IntervalForecast.h"
-#include "IntervalPeriod.h"
-#include "IntervalRows.h"
+#include "monitor3/core/IntervalForecast.h"
+#include "monitor3/core/IntervalPeriod.h"
+#include "monitor3/core/IntervalRows.h"
 #include "monitor_shared/IndicatorWindow.h"
-#include "platform/colors.h"
-#include "u_config.h"
+#include "platform/core/colors.h"
+#include "monitor3/core/u_config.h"
 
 class QLabel;
 class QLineEdit;

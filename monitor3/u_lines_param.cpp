@@ -1,6 +1,6 @@
 #include "u_lines_param.h"
 
-#include "u_config.h"
+#include "monitor3/core/u_config.h"
 
 namespace interval {
 

@@ -9,10 +9,10 @@
 
 #include "common/u_dm.h"
 #include "dialogs/zvkDBGrid.h"
-#include "platform/dataset.h"
+#include "platform/core/dataset.h"
 #include "platform/messages.h"
 #include "platform/spin_edit.h"
-#include "u_config.h"
+#include "monitor3/core/u_config.h"
 
 namespace interval {
 

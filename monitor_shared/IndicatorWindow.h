@@ -6,11 +6,11 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "common/Kor_func.h"
-#include "platform/dataset.h"
-#include "platform/errors.h"
+#include "common/core/Kor_func.h"
+#include "platform/core/dataset.h"
+#include "platform/core/errors.h"
 #include "platform/string_grid.h"
-#include "window_logic.h"
+#include "monitor_shared/core/window_logic.h"
 
 class QMenu;
 class QAction;

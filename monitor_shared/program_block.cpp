@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "common/u_dm.h"
-#include "common/u_excel.h"
+#include "common/core/u_excel.h"
 #include "platform/application.h"
 #include "platform/messages.h"
 

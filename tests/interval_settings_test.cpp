@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "common/connection_settings.h"
-#include "common/u_config.h"
-#include "monitor3/u_config.h"
-#include "platform/errors.h"
-#include "platform/process.h"
-#include "platform/registry.h"
+#include "common/core/connection_settings.h"
+#include "common/core/u_config.h"
+#include "monitor3/core/u_config.h"
+#include "platform/core/errors.h"
+#include "platform/core/process.h"
+#include "platform/core/registry.h"
 #include "test_support_core.h"
 
 using namespace testing_support;

@@ -15,10 +15,10 @@
 #include <QWindow>
 #include <functional>
 
-#include "common/Kor_func.h"
+#include "common/core/Kor_func.h"
 #include "common/connect_databases.h"
-#include "common/connection_settings.h"
-#include "common/u_config.h"
+#include "common/core/connection_settings.h"
+#include "common/core/u_config.h"
 #include "common/u_dm.h"
 #include "dialogs/u_incl.h"
 #include "dialogs/u_objects.h"
@@ -27,14 +27,14 @@
 #include "monitor/Main.h"
 #include "monitor/Program.h"
 #include "platform/chart.h"
-#include "platform/compname.h"
+#include "platform/core/compname.h"
 #include "platform/date_edit.h"
-#include "platform/errors.h"
-#include "platform/process.h"
-#include "platform/registry.h"
-#include "platform/sessions.h"
-#include "platform/sql.h"
-#include "platform/wall_clock.h"
+#include "platform/core/errors.h"
+#include "platform/core/process.h"
+#include "platform/core/registry.h"
+#include "platform/core/sessions.h"
+#include "platform/core/sql.h"
+#include "platform/core/wall_clock.h"
 #include "test_support.h"
 
 using namespace testing_support;

@@ -11,10 +11,10 @@
 #include <ostream>
 #include <string>
 
-#include "common/hour_key.h"
-#include "platform/dataset.h"
-#include "platform/sql.h"
-#include "platform/wall_clock.h"
+#include "common/core/hour_key.h"
+#include "platform/core/dataset.h"
+#include "platform/core/sql.h"
+#include "platform/core/wall_clock.h"
 
 namespace testing_support {
 

@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QFile>
 
-#include "common/connection_settings.h"
-#include "common/u_config.h"
-#include "platform/errors.h"
-#include "platform/process.h"
-#include "platform/registry.h"
+#include "common/core/connection_settings.h"
+#include "common/core/u_config.h"
+#include "platform/core/errors.h"
+#include "platform/core/process.h"
+#include "platform/core/registry.h"
 #include "test_support_core.h"
 
 using namespace testing_support;

@@ -17,11 +17,11 @@
 #include <QWidget>
 #include <memory>
 
-#include "common/connection_settings.h"
+#include "common/core/connection_settings.h"
 #include "common/u_dm.h"
 #include "dialogs/editor_dialogs.h"
 #include "platform/modal_form.h"
-#include "platform/registry.h"
+#include "platform/core/registry.h"
 
 namespace testing_support {
 

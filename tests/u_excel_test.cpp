@@ -1,4 +1,4 @@
-#include "common/u_excel.h"
+#include "common/core/u_excel.h"
 
 #include <gtest/gtest.h>
 

@@ -9,10 +9,10 @@
 #include <memory>
 
 #include "dialogs/zvkDBGrid.h"
-#include "platform/dataset.h"
+#include "platform/core/dataset.h"
 #include "platform/dataset_model.h"
-#include "platform/sessions.h"
-#include "platform/sql.h"
+#include "platform/core/sessions.h"
+#include "platform/core/sql.h"
 #include "test_support.h"
 
 using namespace testing_support;
