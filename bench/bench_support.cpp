@@ -25,6 +25,8 @@
 #include "platform/string_grid.h"
 #include "tools/demo_data.h"
 
+using namespace common;
+
 namespace bench {
 
 namespace {

@@ -7,6 +7,8 @@
 
 #include "common/core/Kor_func.h"
 
+using namespace common;
+
 static void BM_FormatValueMonthOfCells(benchmark::State& state) {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     for (auto _ : state) {

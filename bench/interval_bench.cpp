@@ -27,9 +27,11 @@
 #include "platform/core/compname.h"
 #include "platform/core/sessions.h"
 #include "platform/core/sql.h"
-#include "platform/string_grid.h"
 #include "platform/core/wall_clock.h"
+#include "platform/string_grid.h"
 #include "tools/demo_data.h"
+
+using namespace common;
 
 using namespace interval;
 

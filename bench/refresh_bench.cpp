@@ -31,12 +31,16 @@
 #include "monitor/Childwin.h"
 #include "platform/chart.h"
 #include "platform/core/compname.h"
-#include "platform/dataset_model.h"
 #include "platform/core/sessions.h"
 #include "platform/core/sql.h"
-#include "platform/string_grid.h"
 #include "platform/core/wall_clock.h"
+#include "platform/dataset_model.h"
+#include "platform/string_grid.h"
 #include "tools/demo_data.h"
+
+using namespace dialogs;
+
+using namespace common;
 
 using namespace hourly;
 

@@ -3,6 +3,8 @@
 #include "connect_databases.h"
 #include "platform/core/compname.h"
 
+namespace common {
+
 QString CompName;
 TDM* DM = nullptr;
 
@@ -61,3 +63,5 @@ TDM::~TDM() {
     OS_kor_acs.Close();
     CompName.clear();
 }
+
+}  // namespace common

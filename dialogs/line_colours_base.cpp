@@ -9,6 +9,8 @@
 #include "platform/core/errors.h"
 #include "platform/handlers.h"
 
+namespace dialogs {
+
 LineColoursDialogBase::LineColoursDialogBase(QWidget* parent, const settings::Table& table,
                                              const std::vector<FurtherLine>& furtherLines)
     : ModalForm(parent, true) {
@@ -101,3 +103,5 @@ void LineColoursDialogBase::btn_okClick() {
 void LineColoursDialogBase::btn_cancelClick() {
     reject();
 }
+
+}  // namespace dialogs

@@ -10,6 +10,8 @@ class QGridLayout;
 class QGroupBox;
 class QToolButton;
 
+namespace dialogs {
+
 // What the line-colour dialogs of both monitors share: the group "Цвет линий"
 // with the rows of the consumption, plan, corridor, contract volume and
 // incomplete data, then the edition's further lines; the group "Цвет данных"
@@ -71,3 +73,5 @@ class LineColoursDialogBase : public platform::ModalForm {
     std::vector<SwatchSetting> swatchSettings_;
     std::vector<std::pair<QString, ColorRow>> furtherRows_;
 };
+
+}  // namespace dialogs

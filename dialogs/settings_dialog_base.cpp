@@ -13,14 +13,18 @@
 #include <QVBoxLayout>
 
 #include "common/u_dm.h"
+#include "dialogs/core/reference_store.h"
 #include "platform/core/dataset.h"
 #include "platform/core/errors.h"
 #include "platform/handlers.h"
 #include "platform/messages.h"
 #include "platform/spin_edit.h"
-#include "dialogs/core/reference_store.h"
 #include "u_objects.h"
 #include "zvkDBGrid.h"
+
+using namespace common;
+
+namespace dialogs {
 
 namespace {
 
@@ -381,3 +385,5 @@ void SettingsDialogBase::btn_remove_spClick() {
     TReferenceStore(TDM::kReferenceConnection).DeleteListedIndicator(q);
     zvkDBGrid1->Refresh();
 }
+
+}  // namespace dialogs

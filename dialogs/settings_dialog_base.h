@@ -13,11 +13,14 @@ class QGroupBox;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
-class TzvkDBGrid;
 
 namespace platform {
 class SpinEdit;
 }
+
+namespace dialogs {
+
+class TzvkDBGrid;
 
 // What the general settings dialogs of both monitors share: the display
 // settings in the group "Общие настройки" (check boxes, the refresh and
@@ -142,3 +145,5 @@ class SettingsDialogBase : public platform::ModalForm {
     QVBoxLayout* generalLayout_ = nullptr;
     QVBoxLayout* rightColumn_ = nullptr;
 };
+
+}  // namespace dialogs

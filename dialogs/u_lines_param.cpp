@@ -2,6 +2,8 @@
 
 #include "common/core/u_config.h"
 
+using namespace dialogs;
+
 namespace hourly {
 
 Tf_lines_param* f_lines_param = nullptr;

@@ -22,6 +22,10 @@
 #include "u_incl.h"
 #include "u_prop_fider.h"
 
+using namespace common;
+
+namespace dialogs {
+
 Tf_objects* f_objects = nullptr;
 
 Tf_objects::Tf_objects(QWidget* parent)
@@ -280,3 +284,5 @@ void Tf_objects::btn_remove_spClick() {
     }
     LoadComposition();
 }
+
+}  // namespace dialogs

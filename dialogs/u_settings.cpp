@@ -4,6 +4,8 @@
 
 #include "common/core/u_config.h"
 
+using namespace dialogs;
+
 namespace hourly {
 
 bool SettingsChanged = false;

@@ -10,7 +10,7 @@ extern bool SettingsChanged;
 // General settings of the hourly monitor and the workstation's indicators.
 // Created once and shown modally; it has no close box and is left through
 // its buttons.
-class Tf_settings : public SettingsDialogBase {
+class Tf_settings : public dialogs::SettingsDialogBase {
     Q_OBJECT
   public:
     explicit Tf_settings(QWidget* parent = nullptr);

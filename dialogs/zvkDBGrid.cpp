@@ -13,6 +13,8 @@
 #include "platform/messages.h"
 #include "platform/modal_form.h"
 
+namespace dialogs {
+
 TzvkColumn::TzvkColumn(QString field, QString title, int width)
     : Field(std::move(field)), Title(std::move(title)), Width(width) {}
 
@@ -336,3 +338,5 @@ void TzvkDBGrid::mouseDoubleClickEvent(QMouseEvent* event) {
         platform::RunHandler([&] { Toggle(index); });
     }
 }
+
+}  // namespace dialogs

@@ -14,10 +14,12 @@
 #include "dialogs/u_lines_param.h"
 #include "dialogs/u_settings.h"
 #include "monitor_shared/About.h"
-#include "platform/date_edit.h"
-#include "platform/handlers.h"
 #include "platform/core/timer.h"
 #include "platform/core/wall_clock.h"
+#include "platform/date_edit.h"
+#include "platform/handlers.h"
+
+using namespace dialogs;
 
 namespace hourly {
 

@@ -13,6 +13,8 @@
 #include "monitor_shared/About.h"
 #include "monitor_shared/program_block.h"
 
+using namespace dialogs;
+
 namespace hourly {
 
 // The dialogs, each created once, in the order the program has always made them.

@@ -2,6 +2,8 @@
 
 #include "monitor3/core/u_config.h"
 
+using namespace dialogs;
+
 namespace interval {
 
 Tf_lines_param* f_lines_param = nullptr;

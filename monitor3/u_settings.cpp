@@ -9,10 +9,14 @@
 
 #include "common/u_dm.h"
 #include "dialogs/zvkDBGrid.h"
+#include "monitor3/core/u_config.h"
 #include "platform/core/dataset.h"
 #include "platform/messages.h"
 #include "platform/spin_edit.h"
-#include "monitor3/core/u_config.h"
+
+using namespace dialogs;
+
+using namespace common;
 
 namespace interval {
 

@@ -28,7 +28,7 @@ extern TArr IndicatorArray;
 // the hourly monitor's dialog with the average-power line, the sound, the
 // interval type and the decimal places; the refresh period counts seconds, and
 // deleting an indicator asks first.
-class Tf_settings : public SettingsDialogBase {
+class Tf_settings : public dialogs::SettingsDialogBase {
     Q_OBJECT
   public:
     explicit Tf_settings(QWidget* parent = nullptr);

@@ -12,9 +12,11 @@
 #include "platform/chart.h"
 #include "platform/chart_print.h"
 #include "platform/core/errors.h"
+#include "platform/core/wall_clock.h"
 #include "platform/handlers.h"
 #include "platform/messages.h"
-#include "platform/core/wall_clock.h"
+
+using namespace common;
 
 namespace monitor {
 

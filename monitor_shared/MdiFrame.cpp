@@ -20,12 +20,14 @@
 #include "common/connect_databases.h"
 #include "common/core/program_state.h"
 #include "common/u_dm.h"
-#include "platform/date_edit.h"
 #include "platform/core/errors.h"
-#include "platform/handlers.h"
-#include "platform/messages.h"
 #include "platform/core/process.h"
 #include "platform/core/timer.h"
+#include "platform/date_edit.h"
+#include "platform/handlers.h"
+#include "platform/messages.h"
+
+using namespace common;
 
 namespace monitor {
 

@@ -18,12 +18,14 @@
 #include "platform/core/dataset.h"
 #include "platform/core/db_waits.h"
 #include "platform/core/errors.h"
-#include "platform/logon_dialog.h"
 #include "platform/core/process.h"
 #include "platform/core/registry.h"
 #include "platform/core/sessions.h"
 #include "platform/core/sql.h"
+#include "platform/logon_dialog.h"
 #include "test_support.h"
+
+using namespace common;
 
 using namespace testing_support;
 using platform::ExecSql;

@@ -30,16 +30,18 @@
 #include "platform/chart.h"
 #include "platform/core/compname.h"
 #include "platform/core/connect_string.h"
-#include "platform/date_edit.h"
 #include "platform/core/db_waits.h"
-#include "platform/logon_dialog.h"
-#include "platform/messages.h"
 #include "platform/core/process.h"
 #include "platform/core/registry.h"
 #include "platform/core/sessions.h"
 #include "platform/core/sql.h"
 #include "platform/core/wall_clock.h"
+#include "platform/date_edit.h"
+#include "platform/logon_dialog.h"
+#include "platform/messages.h"
 #include "test_support.h"
+
+using namespace common;
 
 using namespace testing_support;
 using platform::ExecSql;

@@ -32,6 +32,8 @@
 #include "test_support.h"
 #include "tools/demo_data.h"
 
+using namespace common;
+
 using namespace testing_support;
 using namespace hourly;
 using platform::WallClock;

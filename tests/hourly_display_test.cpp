@@ -5,6 +5,8 @@
 #include "monitor/core/HourlyDisplay.h"
 #include "platform/core/wall_clock.h"
 
+using namespace common;
+
 namespace {
 
 using platform::WallClock;

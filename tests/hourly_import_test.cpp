@@ -8,6 +8,8 @@
 #include "platform/core/errors.h"
 #include "platform/core/wall_clock.h"
 
+using namespace common;
+
 namespace {
 
 const QLocale kRussian(QLocale::Russian, QLocale::Russia);

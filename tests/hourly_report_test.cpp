@@ -8,9 +8,11 @@
 #include "common/core/u_excel.h"
 #include "monitor/core/HourlyReport.h"
 #include "platform/core/errors.h"
-#include "platform/spreadsheet/spreadsheet.h"
 #include "platform/core/wall_clock.h"
+#include "platform/spreadsheet/spreadsheet.h"
 #include "spreadsheet_fixtures.h"
+
+using namespace common;
 
 namespace {
 

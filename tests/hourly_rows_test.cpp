@@ -3,6 +3,8 @@
 #include "monitor/core/HourlyRows.h"
 #include "platform/core/wall_clock.h"
 
+using namespace common;
+
 namespace {
 
 using platform::WallClock;

@@ -21,13 +21,15 @@
 #include "monitor/Main.h"
 #include "platform/chart.h"
 #include "platform/core/compname.h"
-#include "platform/date_edit.h"
 #include "platform/core/process.h"
 #include "platform/core/registry.h"
 #include "platform/core/sessions.h"
 #include "platform/core/sql.h"
 #include "platform/core/wall_clock.h"
+#include "platform/date_edit.h"
 #include "test_support.h"
+
+using namespace common;
 
 using namespace testing_support;
 using namespace hourly;

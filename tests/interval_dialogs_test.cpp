@@ -16,11 +16,15 @@
 #include "monitor3/u_settings.h"
 #include "platform/core/colors.h"
 #include "platform/core/dataset.h"
-#include "platform/dataset_model.h"
 #include "platform/core/sessions.h"
-#include "platform/spin_edit.h"
 #include "platform/core/sql.h"
+#include "platform/dataset_model.h"
+#include "platform/spin_edit.h"
 #include "test_support.h"
+
+using namespace dialogs;
+
+using namespace common;
 
 using namespace testing_support;
 using namespace interval;

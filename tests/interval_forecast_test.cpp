@@ -3,6 +3,8 @@
 #include "monitor3/core/IntervalForecast.h"
 #include "platform/core/wall_clock.h"
 
+using namespace common;
+
 namespace {
 
 using namespace interval;

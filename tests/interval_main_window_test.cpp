@@ -32,16 +32,20 @@
 #include "monitor_shared/About.h"
 #include "platform/chart.h"
 #include "platform/core/compname.h"
-#include "platform/date_edit.h"
 #include "platform/core/desktop.h"
 #include "platform/core/process.h"
 #include "platform/core/registry.h"
 #include "platform/core/sessions.h"
-#include "platform/sound.h"
-#include "platform/spin_edit.h"
 #include "platform/core/sql.h"
 #include "platform/core/wall_clock.h"
+#include "platform/date_edit.h"
+#include "platform/sound.h"
+#include "platform/spin_edit.h"
 #include "test_support.h"
+
+using namespace dialogs;
+
+using namespace common;
 
 using namespace testing_support;
 using namespace interval;
@@ -477,8 +481,9 @@ TEST_F(IntervalMainWindow, TimersFollowTheSettingsInSeconds) {
         int interval2;
     };
     const Case cases[] = {
-        {1, 5, 1, 10, true, 5000, true, 10000},       {0, 5, 0, 10, false, 5000, false, 10000},
-        {1, 0, 1, 0, false, -1, false, -1},  // 0: the timer does not fire
+        {1, 5, 1, 10, true, 5000, true, 10000},
+        {0, 5, 0, 10, false, 5000, false, 10000},
+        {1, 0, 1, 0, false, -1, false, -1},                // 0: the timer does not fire
         {1, 100000, 1, 61, true, 100000000, true, 61000},  // as stored
         {1, 75, 1, 90, true, 75000, true, 90000},
         {1, 3000000, 1, 2147483, true, 2147483647, true, 2147483000},  // the longest

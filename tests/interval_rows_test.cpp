@@ -4,6 +4,8 @@
 #include "monitor3/core/IntervalRows.h"
 #include "platform/core/wall_clock.h"
 
+using namespace common;
+
 namespace {
 
 using namespace interval;

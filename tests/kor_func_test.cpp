@@ -11,6 +11,8 @@
 #include "platform/core/wall_clock.h"
 #include "test_support_core.h"
 
+using namespace common;
+
 using namespace testing_support;
 
 namespace {

@@ -14,11 +14,15 @@
 #include "plan_rows.h"
 #include "platform/core/errors.h"
 #include "platform/core/sessions.h"
-#include "platform/spreadsheet/spreadsheet.h"
 #include "platform/core/sql.h"
 #include "platform/core/wall_clock.h"
+#include "platform/spreadsheet/spreadsheet.h"
 #include "spreadsheet_fixtures.h"
 #include "test_support_core.h"
+
+using namespace dialogs;
+
+using namespace common;
 
 using namespace testing_support;
 using platform::ExecSql;

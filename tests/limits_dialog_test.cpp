@@ -26,8 +26,8 @@
 
 #include "common/core/hour_key.h"
 #include "common/core/u_config.h"
-#include "common/u_dm.h"
 #include "common/core/u_excel.h"
+#include "common/u_dm.h"
 #include "dialogs/u_limits.h"
 #include "dialogs/zvkDBGrid.h"
 #include "monitor/Childwin.h"
@@ -36,16 +36,20 @@
 #include "plan_rows.h"
 #include "platform/core/compname.h"
 #include "platform/core/dataset.h"
-#include "platform/dataset_model.h"
-#include "platform/date_edit.h"
 #include "platform/core/errors.h"
-#include "platform/file_edit.h"
 #include "platform/core/process.h"
 #include "platform/core/sessions.h"
 #include "platform/core/sql.h"
 #include "platform/core/wall_clock.h"
+#include "platform/dataset_model.h"
+#include "platform/date_edit.h"
+#include "platform/file_edit.h"
 #include "spreadsheet_fixtures.h"
 #include "test_support.h"
+
+using namespace dialogs;
+
+using namespace common;
 
 using namespace testing_support;
 using platform::ExecSql;

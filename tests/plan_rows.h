@@ -33,7 +33,7 @@ inline std::ostream& operator<<(std::ostream& os, const PlanRow& r) {
 
 // The stored key of hour `hour` of `day`.
 inline QString PlanKey(const QDate& day, int hour) {
-    return platform::DbDateTimeText(HourKey(day, hour));
+    return platform::DbDateTimeText(common::HourKey(day, hour));
 }
 
 // An indicator's rows of one day by hour (1..24); hours without a row are

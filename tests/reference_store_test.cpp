@@ -14,6 +14,10 @@
 #include "platform/core/wall_clock.h"
 #include "test_support_core.h"
 
+using namespace dialogs;
+
+using namespace common;
+
 using namespace testing_support;
 using platform::ExecSql;
 

@@ -26,15 +26,19 @@
 #include "monitor/Childwin.h"
 #include "monitor/Main.h"
 #include "platform/core/dataset.h"
-#include "platform/dataset_model.h"
-#include "platform/date_edit.h"
 #include "platform/core/process.h"
 #include "platform/core/registry.h"
 #include "platform/core/sessions.h"
-#include "platform/spin_edit.h"
 #include "platform/core/sql.h"
 #include "platform/core/wall_clock.h"
+#include "platform/dataset_model.h"
+#include "platform/date_edit.h"
+#include "platform/spin_edit.h"
 #include "test_support.h"
+
+using namespace dialogs;
+
+using namespace common;
 
 using namespace testing_support;
 using namespace hourly;

@@ -9,6 +9,8 @@
 #include "platform/core/wall_clock.h"
 #include "test_support.h"
 
+using namespace common;
+
 using namespace testing_support;
 using platform::ExecSql;
 

@@ -9,6 +9,8 @@
 #include "platform/core/chart_model.h"
 #include "platform/core/wall_clock.h"
 
+using namespace common;
+
 namespace {
 
 using namespace hourly;

@@ -20,8 +20,12 @@
 #include "common/core/connection_settings.h"
 #include "common/u_dm.h"
 #include "dialogs/editor_dialogs.h"
-#include "platform/modal_form.h"
 #include "platform/core/registry.h"
+#include "platform/modal_form.h"
+
+using namespace dialogs;
+
+using namespace common;
 
 namespace testing_support {
 

@@ -10,6 +10,8 @@
 
 #include "spreadsheet_fixtures.h"
 
+using namespace common;
+
 using spreadsheet_fixtures::Fixture;
 using spreadsheet_fixtures::Scratch;
 

@@ -10,10 +10,12 @@
 
 #include "dialogs/zvkDBGrid.h"
 #include "platform/core/dataset.h"
-#include "platform/dataset_model.h"
 #include "platform/core/sessions.h"
 #include "platform/core/sql.h"
+#include "platform/dataset_model.h"
 #include "test_support.h"
+
+using namespace dialogs;
 
 using namespace testing_support;
 using platform::DataSet;

@@ -23,6 +23,8 @@
 #include "platform/core/sql.h"
 #include "platform/core/wall_clock.h"
 
+using namespace common;
+
 namespace demo {
 
 namespace {

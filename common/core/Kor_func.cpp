@@ -10,6 +10,8 @@
 #include "platform/core/codepage.h"
 #include "platform/core/wall_clock.h"
 
+namespace common {
+
 int NextId(const QString& table, const QString& keyField, const QString& connectionName) {
     try {
         const QString sql = QStringLiteral("select iif(max(%1) is null, 1, max(%1) + 1)  from %2")
@@ -169,3 +171,5 @@ QString HexDecode(const QString& text) {
     }
     return result;
 }
+
+}  // namespace common

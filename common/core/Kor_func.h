@@ -4,6 +4,8 @@
 #include <QString>
 #include <optional>
 
+namespace common {
+
 // A number or Null ("no value"); arithmetic on a Null operand gives Null.
 using Variant = std::optional<double>;
 
@@ -38,3 +40,5 @@ QString FormatMark(double value);
 // Windows-1251 code of one character. Odd last digit ignored; any pair that is
 // not hex makes the whole result empty.
 QString HexDecode(const QString& text);
+
+}  // namespace common

@@ -6,6 +6,8 @@
 #include "platform/core/credentials.h"
 #include "platform/core/registry.h"
 
+using namespace common;
+
 namespace conn {
 
 namespace {

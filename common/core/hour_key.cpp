@@ -4,6 +4,8 @@
 
 #include "platform/core/wall_clock.h"
 
+namespace common {
+
 QDateTime HourKey(const QDate& day, int hour) {
     return platform::WallClock(day, hour < 24 ? QTime(hour, 0) : QTime(23, 59));
 }
@@ -36,3 +38,5 @@ QString HourKeyLabel(const QDateTime& key) {
 QString HourLabel(int hour) {
     return HourKeyLabel(HourKey(QDate(2000, 1, 1), hour));
 }
+
+}  // namespace common

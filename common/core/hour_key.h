@@ -7,6 +7,8 @@
 // 24 at d 23:59, so that all 24 rows of a day lie within that day. Keys at
 // d 00:00 are never written.
 
+namespace common {
+
 // Key of hour `hour` (1..24) of `day`, a wall clock.
 QDateTime HourKey(const QDate& day, int hour);
 
@@ -20,3 +22,5 @@ QDateTime HourKeyReadBack(const QDateTime& key);
 QString HourKeyLabel(const QDateTime& key);
 // The label of hour `hour` (1..24).
 QString HourLabel(int hour);
+
+}  // namespace common

@@ -7,6 +7,8 @@
 #include "platform/core/errors.h"
 #include "platform/core/numbers.h"
 
+namespace common {
+
 namespace {
 
 // A number written in the locale's form: its decimal separator, no grouping,
@@ -121,3 +123,5 @@ QString ImportStoppedMessage(const QString& what, const HourlyImportResult& resu
     return QStringLiteral("Загрузка %1 из файла прервана на часе %2 (%3): %4\n%5")
         .arg(what, QString::number(k), HourLabel(k), result.reason, rest);
 }
+
+}  // namespace common

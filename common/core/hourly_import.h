@@ -15,6 +15,8 @@
 
 #include "u_excel.h"
 
+namespace common {
+
 // A fill-value field's text as a number in the locale's form (its decimal
 // separator, no grouping); nothing for a text that is no number the programs
 // compute with (no number, not finite, or beyond platform::kLargestNumber).
@@ -73,3 +75,5 @@ HourlyImportResult ImportHourlyBlock(const HourlyImportSteps& steps, int column,
 // What the user is told of a block that stopped; empty for a complete one.
 // `what` names the values after "Загрузка ": "ППП", "РД", "температуры".
 QString ImportStoppedMessage(const QString& what, const HourlyImportResult& result);
+
+}  // namespace common

@@ -3,6 +3,8 @@
 #include <QtGlobal>
 #include <exception>
 
+namespace common {
+
 platform::Workbook ExcelBook;
 platform::Worksheet ExcelSheet;
 
@@ -157,3 +159,5 @@ void PasteText(platform::Worksheet sheet, const QString& address, const QString&
 QString ExcelValueText(const QVariant& value) {
     return platform::CellValue::FromVariant(value).ToText();
 }
+
+}  // namespace common

@@ -11,6 +11,8 @@
 
 #include "platform/spreadsheet/spreadsheet.h"
 
+namespace common {
+
 // Locale identifier of the user's default locale, which the callers pass to
 // every call that takes one. The workbook layer needs no locale identifier;
 // it is kept so that the calls read as they always did.
@@ -99,3 +101,5 @@ void PasteText(platform::Worksheet sheet, const QString& address, const QString&
 // Text form of a value ReadCell gave (numbers with the locale's decimal
 // separator, dates as dd.MM.yyyy).
 QString ExcelValueText(const QVariant& value);
+
+}  // namespace common

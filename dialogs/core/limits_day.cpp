@@ -4,6 +4,8 @@
 
 #include "platform/core/wall_clock.h"
 
+namespace dialogs {
+
 namespace {
 
 QTime KeyTime(const QVariant& iddate) {
@@ -72,3 +74,5 @@ int NextIndicatorIndex(const QList<int>& ids, std::optional<int> chosenId) {
     }
     return int(std::min(chosen + 1, ids.size() - 1));
 }
+
+}  // namespace dialogs

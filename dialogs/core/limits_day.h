@@ -14,6 +14,8 @@
 #include "platform/core/dataset.h"
 #include "reference_store.h"
 
+namespace dialogs {
+
 class TLimitsDay {
   public:
     // The two value columns (constants, so that other units may use them
@@ -59,3 +61,5 @@ class TLimitsDay {
 // chosen yet or the chosen one has left the list, the next one after it, the
 // last one again at the end of the list; -1 for an empty list.
 int NextIndicatorIndex(const QList<int>& ids, std::optional<int> chosenId);
+
+}  // namespace dialogs

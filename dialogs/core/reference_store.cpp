@@ -7,6 +7,10 @@
 #include "platform/core/sql.h"
 #include "platform/core/wall_clock.h"
 
+using namespace common;
+
+namespace dialogs {
+
 bool AddMode = false;
 int CurrentSpId = 0;
 TArrSostav ArrSostav;
@@ -310,3 +314,5 @@ void TReferenceStore::UpdateTemperatureHour(const QDate& day, int hour,
     platform::ExecSql(referenceConnection_, kUpdateTemperatureSql,
                       TemperatureHourParams(day, hour, value));
 }
+
+}  // namespace dialogs

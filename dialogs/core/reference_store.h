@@ -18,6 +18,8 @@
 #include "platform/core/dataset.h"
 #include "platform/core/errors.h"
 
+namespace dialogs {
+
 // One feeder of the indicator being edited, as shown.
 struct TSostav {
     int syb_rnk = 0;
@@ -144,3 +146,5 @@ class TReferenceStore {
     QString referenceConnection_;
     QString meteringConnection_;
 };
+
+}  // namespace dialogs

@@ -33,7 +33,7 @@ class TTemperatureDay {
     void UpdateHour(const QDate& day, int hour, const QVariant& value);
 
   private:
-    TReferenceStore store_;
+    dialogs::TReferenceStore store_;
 };
 
 }  // namespace hourly

@@ -6,6 +6,8 @@
 #include "monitor_shared/core/row_values.h"
 #include "platform/core/wall_clock.h"
 
+using namespace common;
+
 namespace hourly {
 
 FeederDataQuery::FeederDataQuery(QString connectionName) : sums_(std::move(connectionName)) {}

@@ -8,6 +8,8 @@
 #include "platform/core/file_names.h"
 #include "platform/core/process.h"
 
+using namespace common;
+
 namespace hourly {
 
 const QString kReportTemplateName = QStringLiteral("Квадрол.xlsx");

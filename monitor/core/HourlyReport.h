@@ -44,9 +44,9 @@ struct ReportResult {
 // workbook under a name of its own in `folder` (made when missing), never
 // over the template or an earlier report. Throws platform::Error when the
 // template cannot be read or the report cannot be saved.
-ReportResult MakeDayReport(TExcelApplication& ea, const QString& templatePath, const QDate& day,
-                           const QString& caption, const std::vector<TVal>& rows,
-                           const QString& folder, int lcid = kExcelLcid);
+ReportResult MakeDayReport(common::TExcelApplication& ea, const QString& templatePath,
+                           const QDate& day, const QString& caption, const std::vector<TVal>& rows,
+                           const QString& folder, int lcid = common::kExcelLcid);
 
 // What the user is told when the template lacks the cell "start".
 QString NoStartCellMessage(const QString& templatePath);

@@ -4,6 +4,8 @@
 
 #include "monitor_shared/core/row_values.h"
 
+using namespace common;
+
 namespace hourly {
 
 namespace {

@@ -12,17 +12,17 @@ namespace hourly {
 
 // One hour of an indicator window's period.
 struct TVal {
-    QDateTime iddate;  // end of the hour (wall clock)
-    Variant fact;      // consumption in the display unit
-    Variant ppp;       // planned hourly volume
-    Variant rd;        // regulated-contract volume
-    Variant dev;       // deviation of fact from ppp, percent
-    Variant upper;     // corridor bounds: 0 where the plan is 0 or missing
-    Variant lower;
+    QDateTime iddate;       // end of the hour (wall clock)
+    common::Variant fact;   // consumption in the display unit
+    common::Variant ppp;    // planned hourly volume
+    common::Variant rd;     // regulated-contract volume
+    common::Variant dev;    // deviation of fact from ppp, percent
+    common::Variant upper;  // corridor bounds: 0 where the plan is 0 or missing
+    common::Variant lower;
     QString label;
     int count1 = 0;            // first half-hour values found, over all feeders
     int count2 = 0;            // second half-hour values found
-    Variant prognoz;           // the hour projected from its first half
+    common::Variant prognoz;   // the hour projected from its first half
     std::uint8_t doubled = 0;  // 1: 02:00-03:00 of the autumn clock-change day
 };
 

@@ -11,6 +11,8 @@
 #include "platform/core/dataset.h"
 #include "platform/core/wall_clock.h"
 
+using namespace common;
+
 namespace hourly {
 
 const QString kTemperatureSql = QStringLiteral(

@@ -18,16 +18,16 @@ namespace hourly {
 
 // One hour of the temperature window's period.
 struct TTemperature {
-    QDateTime iddate;     // end of the hour (wall clock)
-    QString label;        // HourLabel of the hour
-    Variant temperature;  // as stored, degrees Celsius; Null when none is
+    QDateTime iddate;             // end of the hour (wall clock)
+    QString label;                // HourLabel of the hour
+    common::Variant temperature;  // as stored, degrees Celsius; Null when none is
 };
 
 // One stored temperature: its hour key read back as the end of its hour
 // (hour 24, keyed 23:59, as 00:00 of the next day).
 struct TemperatureRow {
     QDateTime iddate;
-    Variant temperature;
+    common::Variant temperature;
 };
 
 extern const QString kTemperatureSql;

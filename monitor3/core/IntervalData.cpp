@@ -5,6 +5,8 @@
 #include "monitor_shared/core/row_values.h"
 #include "platform/core/wall_clock.h"
 
+using namespace common;
+
 namespace interval {
 
 IntervalDataQuery::IntervalDataQuery(QString connectionName) : sums_(std::move(connectionName)) {}

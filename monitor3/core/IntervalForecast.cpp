@@ -6,6 +6,8 @@
 #include "monitor_shared/core/row_values.h"
 #include "u_config.h"
 
+using namespace common;
+
 namespace interval {
 
 bool IsComplete(const TVal& row, int feederCount) {

@@ -32,19 +32,20 @@ ValueRange CalcDeviations(std::vector<TVal>& rows, double allowPercent, int feed
 // Average power of rows first..last: the sum of the values (a row without a
 // value counts 0) over the rows, the rows of the missing spring hour left
 // out; Null when no row of the range has a value.
-Variant AveragePower(const std::vector<TVal>& rows, int first, int last, int clockChangeKind);
+common::Variant AveragePower(const std::vector<TVal>& rows, int first, int last,
+                             int clockChangeKind);
 
 // Status of a window: over the corridor, under it, or neither.
 enum Status : int { kUnder = -1, kNoStatus = 0, kOver = 1 };
 
 struct Summary {
-    int lastIndex = -1;     // last usable row; -1 when there is none
-    double sumPower = 0.0;  // energy of the usable rows: power / (60/T) each
-    Variant avgPower;       // running average up to the last usable row
-    int missingCount = 0;   // rows from the first own row that are not usable
+    int lastIndex = -1;        // last usable row; -1 when there is none
+    double sumPower = 0.0;     // energy of the usable rows: power / (60/T) each
+    common::Variant avgPower;  // running average up to the last usable row
+    int missingCount = 0;      // rows from the first own row that are not usable
     int status = kNoStatus;
-    Variant forecastMax;  // average power the missing intervals may keep so that
-    Variant forecastMin;  // the hour ends on the upper or the lower bound
+    common::Variant forecastMax;  // average power the missing intervals may keep so that
+    common::Variant forecastMin;  // the hour ends on the upper or the lower bound
 };
 
 // Sets `avg` of every usable row and computes the summary. The forecast is

@@ -4,6 +4,8 @@
 #include "platform/core/wall_clock.h"
 #include "u_config.h"
 
+using namespace common;
+
 namespace interval {
 
 QDateTime Bounds::PlanBegin() const {

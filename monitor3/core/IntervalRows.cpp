@@ -4,6 +4,8 @@
 
 #include "platform/core/wall_clock.h"
 
+using namespace common;
+
 namespace interval {
 
 namespace {

@@ -12,14 +12,14 @@ namespace interval {
 
 // One interval of an indicator window's view.
 struct TVal {
-    QDateTime iddate;  // end of the interval; 23:59 for the one ending at 24:00
-    Variant fact;      // power in the display unit, summed over the feeders
-    Variant ppp;       // plan of the hour the interval's end belongs to
-    Variant rd;        // contract volume of that hour
-    Variant avg;       // running average power (usable rows only)
-    Variant dev;       // deviation of fact from ppp, percent
-    Variant upper;     // corridor bounds: 0 where the plan is 0 or missing
-    Variant lower;
+    QDateTime iddate;       // end of the interval; 23:59 for the one ending at 24:00
+    common::Variant fact;   // power in the display unit, summed over the feeders
+    common::Variant ppp;    // plan of the hour the interval's end belongs to
+    common::Variant rd;     // contract volume of that hour
+    common::Variant avg;    // running average power (usable rows only)
+    common::Variant dev;    // deviation of fact from ppp, percent
+    common::Variant upper;  // corridor bounds: 0 where the plan is 0 or missing
+    common::Variant lower;
     std::uint8_t doubled = 0;  // 1: 02:00-03:00 of a clock-change day
     QString label;             // "05:57-06:00"
     int count = 0;             // feeder values added into fact

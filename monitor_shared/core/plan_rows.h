@@ -13,8 +13,8 @@ namespace monitor {
 // 23:59 of its day) and the plan and contract volumes.
 struct PlanRow {
     QDateTime iddate;
-    Variant limit;
-    Variant limitRd;
+    common::Variant limit;
+    common::Variant limitRd;
 };
 
 // The plan rows of an indicator whose keys lie in begDate..endDate (both

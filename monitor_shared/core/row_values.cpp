@@ -5,6 +5,8 @@
 
 #include "common/core/hour_key.h"
 
+using namespace common;
+
 namespace monitor {
 
 bool ToNumber(const QVariant& value, double& out) {

@@ -47,7 +47,7 @@ QString ProblemAt(const QString& where, const QString& problem);
 // Null stays Null; a value that is not a usable number (no number, or at or
 // beyond the largest magnitude) reads as Null and is described in
 // `problems`, naming `where` it stands.
-Variant UsableOrNull(const QVariant& value, const QString& where, QStringList& problems);
+common::Variant UsableOrNull(const QVariant& value, const QString& where, QStringList& problems);
 
 // The largest corridor bound: that of an allowed percentage so large that
 // the product would be beyond every number. Far above every value, yet the
@@ -57,7 +57,7 @@ inline constexpr double kWidestCorridor = 1e306;
 // Deviation of a row's consumption from its plan and the corridor around the
 // plan.
 struct Deviation {
-    Variant dev;  // percent, to hundredths; Null without consumption or at 1000 % or more
+    common::Variant dev;  // percent, to hundredths; Null without consumption or at 1000 % or more
     double upper = 0.0;
     double lower = 0.0;
 };
@@ -67,7 +67,7 @@ struct Deviation {
 // to even, where s is the sign of the plan rounded to a whole number (so a
 // plan of 0.5 or less either way has both bounds on the plan, and a negative
 // plan keeps its upper bound above the lower one).
-Deviation DeviationFromPlan(const Variant& fact, double ppp, double allowPercent);
+Deviation DeviationFromPlan(const common::Variant& fact, double ppp, double allowPercent);
 
 // Gives a row with a plan other than 0 its deviation and corridor; a row
 // without a plan, or with a plan of 0, keeps what it has (Null, 0, 0 after
