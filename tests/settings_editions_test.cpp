@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <variant>
 
+#include "common/settings_table.h"
 #include "common/u_config.h"
 #include "monitor3/u_config.h"
 #include "platform/errors.h"
@@ -139,17 +140,62 @@ std::vector<Row> Rows() {
     return rows;
 }
 
-// The values an edition reads at start, in its order, leaving out the texts
-// (a number reads as text too, so they cannot be made unreadable).
-const std::vector<std::pair<const Edition*, QStringList>>& ReadOrders() {
-    static const std::vector<std::pair<const Edition*, QStringList>> orders = {
+// The three orders of each store, as the stores took them before they were
+// built from one description: the missing defaults, the reading and the
+// saving, each under the value names it uses.
+struct StoreOrders {
+    const Edition* edition;
+    const settings::Table& (*table)();
+    QStringList defaults;
+    QStringList read;
+    QStringList save;
+};
+
+const std::vector<StoreOrders>& Orders() {
+    static const QStringList hourlyReadAndSave = {"AutoRefresh",
+                                                  "Stairs",
+                                                  "Marks",
+                                                  "DrawTemperature",
+                                                  "DrawFullHour",
+                                                  "DrawTitle",
+                                                  "DrawLastHour",
+                                                  "SlideShow",
+                                                  "OneFileLimit",
+                                                  "ShowRD",
+                                                  "FullLegendName",
+                                                  "ShowCorridor",
+                                                  "ShowCorridorInLegend",
+                                                  "LimitsDirectory",
+                                                  "TemperatureDirectory",
+                                                  "TempColumnNumber",
+                                                  "TempRowNumber",
+                                                  "LimitColumnNumber",
+                                                  "LimitRowNumber",
+                                                  "Limit_RD_ColumnNumber",
+                                                  "Limit_RD_RowNumber",
+                                                  "Dimention",
+                                                  "RefreshTime",
+                                                  "SlideShowTime",
+                                                  "ColorFact",
+                                                  "ColorPPP",
+                                                  "ColorRD",
+                                                  "ColorCor",
+                                                  "ColorPerebor",
+                                                  "ColorHalfPerebor",
+                                                  "ColorHalfHour",
+                                                  "ColorIncomplete",
+                                                  "ColorTemperature",
+                                                  "Limits_RD_Directory"};
+    static const std::vector<StoreOrders> orders = {
         {&kHourly,
+         hourly::SettingsTable,
          {"AutoRefresh",
           "Stairs",
           "Marks",
           "DrawTemperature",
           "DrawFullHour",
           "DrawTitle",
+          "DrawWithLoss",
           "DrawLastHour",
           "SlideShow",
           "OneFileLimit",
@@ -157,6 +203,8 @@ const std::vector<std::pair<const Edition*, QStringList>>& ReadOrders() {
           "FullLegendName",
           "ShowCorridor",
           "ShowCorridorInLegend",
+          "LimitsDirectory",
+          "TemperatureDirectory",
           "TempColumnNumber",
           "TempRowNumber",
           "LimitColumnNumber",
@@ -164,8 +212,10 @@ const std::vector<std::pair<const Edition*, QStringList>>& ReadOrders() {
           "Limit_RD_ColumnNumber",
           "Limit_RD_RowNumber",
           "Dimention",
+          "Percent",
           "RefreshTime",
           "SlideShowTime",
+          "PanelRefreshInterval",
           "ColorFact",
           "ColorPPP",
           "ColorRD",
@@ -174,8 +224,54 @@ const std::vector<std::pair<const Edition*, QStringList>>& ReadOrders() {
           "ColorHalfPerebor",
           "ColorHalfHour",
           "ColorIncomplete",
-          "ColorTemperature"}},
+          "ColorTemperature"},
+         hourlyReadAndSave,
+         hourlyReadAndSave},
         {&kInterval,
+         interval::SettingsTable,
+         {"AutoRefresh",
+          "Stairs",
+          "Marks",
+          "Stairs_avg",
+          "Marks_avg",
+          "DrawTemperature",
+          "DrawFullHour",
+          "DrawTitle",
+          "DrawWithLoss",
+          "DrawLastHour",
+          "SlideShow",
+          "OneFileLimit",
+          "ShowRD",
+          "FullLegendName",
+          "ShowCorridor",
+          "ShowCorridorInLegend",
+          "LimitsDirectory",
+          "TemperatureDirectory",
+          "TempColumnNumber",
+          "TempRowNumber",
+          "LimitColumnNumber",
+          "LimitRowNumber",
+          "Limit_RD_ColumnNumber",
+          "Limit_RD_RowNumber",
+          "Dimention",
+          "Percent",
+          "RefreshTime",
+          "SlideShowTime",
+          "PanelRefreshInterval",
+          "ColorFact",
+          "ColorPPP",
+          "ColorRD",
+          "ColorCor",
+          "ColorPerebor",
+          "ColorHalfPerebor",
+          "ColorHalfHour",
+          "ColorIncomplete",
+          "ColorAVG",
+          "TypeInterval",
+          "DimFact",
+          "DimPrognoz",
+          "DimAVG",
+          "UseSound"},
          {"AutoRefresh",
           "Stairs",
           "Marks",
@@ -185,6 +281,8 @@ const std::vector<std::pair<const Edition*, QStringList>>& ReadOrders() {
           "DrawFullHour",
           "DrawTitle",
           "DrawLastHour",
+          "LimitsDirectory",
+          "Limits_RD_Directory",
           "LimitColumnNumber",
           "LimitRowNumber",
           "Limit_RD_ColumnNumber",
@@ -206,6 +304,43 @@ const std::vector<std::pair<const Edition*, QStringList>>& ReadOrders() {
           "ColorHalfPerebor",
           "ColorAVG",
           "ColorIncomplete",
+          "TypeInterval",
+          "DimFact",
+          "DimPrognoz",
+          "DimAvg",
+          "UseSound"},
+         {"AutoRefresh",
+          "Stairs",
+          "Marks",
+          "Stairs_avg",
+          "Marks_avg",
+          "DrawTemperature",
+          "DrawFullHour",
+          "DrawTitle",
+          "DrawLastHour",
+          "LimitsDirectory",
+          "Limits_RD_Directory",
+          "LimitColumnNumber",
+          "LimitRowNumber",
+          "Limit_RD_ColumnNumber",
+          "Limit_RD_RowNumber",
+          "Dimention",
+          "ColorFact",
+          "ColorPPP",
+          "ColorRD",
+          "ColorAVG",
+          "ColorCor",
+          "ColorPerebor",
+          "ColorHalfPerebor",
+          "ColorIncomplete",
+          "RefreshTime",
+          "SlideShow",
+          "SlideShowTime",
+          "ShowRD",
+          "OneFileLimit",
+          "FullLegendName",
+          "ShowCorridor",
+          "ShowCorridorInLegend",
           "TypeInterval",
           "DimFact",
           "DimPrognoz",
@@ -353,10 +488,28 @@ TEST_F(SettingsOfBothEditions, EveryStoredSettingComesBackAfterSaving) {
     }
 }
 
+// The values of an edition's rows that hold text: a number reads as text
+// too, so they cannot be made unreadable.
+QStringList TextValues(const Edition* edition) {
+    QStringList texts;
+    for (const Row& r : Rows()) {
+        if (r.edition == edition && (std::holds_alternative<QString>(r.byDefault) ||
+                                     std::holds_alternative<QString*>(r.variable))) {
+            texts << NameOf(r);
+        }
+    }
+    return texts;
+}
+
 // A value of the wrong kind stops the start at the first value read: with
 // every number and Boolean unreadable, the errors name them in read order.
 TEST_F(SettingsOfBothEditions, ValuesAreReadInTheirOrder) {
-    for (const auto& [edition, order] : ReadOrders()) {
+    for (const StoreOrders& o : Orders()) {
+        const Edition* edition = o.edition;
+        QStringList order = o.read;
+        for (const QString& text : TextValues(edition)) {
+            order.removeAll(text);
+        }
         edition->load();
         {
             Registry reg;
@@ -371,8 +524,7 @@ TEST_F(SettingsOfBothEditions, ValuesAreReadInTheirOrder) {
                 edition->load();
                 break;
             } catch (const platform::RegistryError& e) {
-                const QString text = e.text();
-                const QString name = text.section(QLatin1Char('\''), 1, 1);
+                const QString name = e.text().section(QLatin1Char('\''), 1, 1);
                 read << name;
                 Registry reg;
                 reg.OpenKey(edition->key, false);
@@ -380,6 +532,17 @@ TEST_F(SettingsOfBothEditions, ValuesAreReadInTheirOrder) {
             }
         }
         EXPECT_EQ(read, order) << edition->name;
+    }
+}
+
+// The description gives each store the orders it had.
+TEST(SettingsOrders, EachEditionKeepsItsOrders) {
+    using settings::Step;
+    for (const StoreOrders& o : Orders()) {
+        const settings::Table& table = o.table();
+        EXPECT_EQ(settings::NamesInOrder(table, Step::Defaults), o.defaults) << o.edition->name;
+        EXPECT_EQ(settings::NamesInOrder(table, Step::Read), o.read) << o.edition->name;
+        EXPECT_EQ(settings::NamesInOrder(table, Step::Save), o.save) << o.edition->name;
     }
 }
 
