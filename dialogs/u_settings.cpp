@@ -20,8 +20,4 @@ Tf_settings::Tf_settings(QWidget* parent)
     resize(760, 440);
 }
 
-std::vector<Tf_settings::BoxSetting> Tf_settings::OwnBoxSettings() const {
-    return {{cb_last_hour, &DrawLastHour}};
-}
-
 }  // namespace hourly

@@ -17,9 +17,6 @@ class Tf_settings : public dialogs::SettingsDialogBase {
 
     // Hidden: the last hour of the day before passes through unchanged.
     QCheckBox* cb_last_hour = nullptr;
-
-  protected:
-    std::vector<BoxSetting> OwnBoxSettings() const override;
 };
 
 extern Tf_settings* f_settings;

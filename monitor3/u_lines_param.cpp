@@ -9,9 +9,9 @@ namespace interval {
 Tf_lines_param* f_lines_param = nullptr;
 
 Tf_lines_param::Tf_lines_param(QWidget* parent)
-    : LineColoursDialogBase(parent, SettingsTable(), {{"Средняя мощность", "avg", "ColorAVG"}}),
-      p_avg(FurtherRow("avg").swatch),
-      btn_avg(FurtherRow("avg").button) {
+    : LineColoursDialogBase(parent, SettingsTable()),
+      p_avg(RowNamed("avg").swatch),
+      btn_avg(RowNamed("avg").button) {
     resize(318, 326);
 }
 

@@ -52,7 +52,6 @@ class Tf_settings : public dialogs::SettingsDialogBase {
     platform::SpinEdit* SpinEdit5 = nullptr;
 
   protected:
-    std::vector<BoxSetting> OwnBoxSettings() const override;
     void ShowOwnSettings() override;
     void StoreOwnSettings() override;
     // Not without an interval type ("Выберите тип интервала").

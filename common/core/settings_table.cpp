@@ -1,77 +1,120 @@
 #include "settings_table.h"
 
-#include "platform/core/errors.h"
+#include <algorithm>
+
+#include "platform/core/process.h"
 #include "platform/core/registry.h"
 
 namespace settings {
 
 namespace {
 
-QString NameOf(const Setting& s) {
-    return QString::fromLatin1(s.name);
+int PositionIn(const Setting& s, Step step) {
+    switch (step) {
+        case Step::Defaults:
+            return std::holds_alternative<std::monostate>(s.byDefault) ? 0 : s.order.defaults;
+        case Step::Read:
+            return std::holds_alternative<std::monostate>(s.variable) ? 0 : s.order.read;
+        case Step::Save:
+            return std::holds_alternative<std::monostate>(s.variable) ? 0 : s.order.save;
+    }
+    return 0;
+}
+
+QString NameIn(const Setting& s, Step step) {
+    return QString::fromLatin1(step != Step::Defaults && s.readAs != nullptr ? s.readAs : s.name);
 }
 
 void WriteDefault(platform::Registry& reg, const Setting& s) {
+    const QString name = NameIn(s, Step::Defaults);
     if (const bool* b = std::get_if<bool>(&s.byDefault)) {
-        reg.WriteBool(NameOf(s), *b);
+        reg.WriteBool(name, *b);
     } else if (const int* i = std::get_if<int>(&s.byDefault)) {
-        reg.WriteInteger(NameOf(s), *i);
+        reg.WriteInteger(name, *i);
     } else if (const QString* t = std::get_if<QString>(&s.byDefault)) {
-        reg.WriteString(NameOf(s), *t);
+        reg.WriteString(name, *t);
     }
 }
 
-template <class T>
-T* VariableOf(const Table& table, const char* name) {
-    for (const Setting& s : table) {
-        if (QString::compare(NameOf(s), QLatin1String(name), Qt::CaseInsensitive) == 0) {
-            if (T* const* variable = std::get_if<T*>(&s.variable)) {
-                return *variable;
+void Read(const platform::Registry& reg, const Setting& s) {
+    const QString name = NameIn(s, Step::Read);
+    if (bool* const* b = std::get_if<bool*>(&s.variable)) {
+        **b = reg.ReadBool(name);
+    } else if (int* const* i = std::get_if<int*>(&s.variable)) {
+        **i = reg.ReadInteger(name);
+    } else if (QString* const* t = std::get_if<QString*>(&s.variable)) {
+        **t = reg.ReadString(name);
+    }
+}
+
+void Write(platform::Registry& reg, const Setting& s) {
+    const QString name = NameIn(s, Step::Save);
+    if (bool* const* b = std::get_if<bool*>(&s.variable)) {
+        reg.WriteBool(name, **b);
+    } else if (int* const* i = std::get_if<int*>(&s.variable)) {
+        reg.WriteInteger(name, **i);
+    } else if (QString* const* t = std::get_if<QString*>(&s.variable)) {
+        reg.WriteString(name, **t);
+    }
+}
+
+void FillEmptyFolders(const Table& table) {
+    const QString programFolder = platform::ProgramFolder();
+    for (const Setting* s : InOrder(table, Step::Read)) {
+        if (QString* const* folder = std::get_if<QString*>(&s->variable)) {
+            if ((*folder)->isEmpty()) {
+                **folder = programFolder;
             }
         }
     }
-    throw platform::Error(QStringLiteral("No setting %1").arg(QLatin1String(name)));
 }
 
 }  // namespace
 
-bool* BoolVariable(const Table& table, const char* name) {
-    return VariableOf<bool>(table, name);
-}
-
-int* IntVariable(const Table& table, const char* name) {
-    return VariableOf<int>(table, name);
-}
-
-void WriteMissingDefaults(platform::Registry& reg, const Table& table) {
+std::vector<const Setting*> InOrder(const Table& table, Step step) {
+    std::vector<const Setting*> rows;
     for (const Setting& s : table) {
-        if (!std::holds_alternative<std::monostate>(s.byDefault) && !reg.ValueExists(NameOf(s))) {
-            WriteDefault(reg, s);
+        if (PositionIn(s, step) > 0) {
+            rows.push_back(&s);
         }
     }
+    std::stable_sort(rows.begin(), rows.end(), [step](const Setting* a, const Setting* b) {
+        return PositionIn(*a, step) < PositionIn(*b, step);
+    });
+    return rows;
 }
 
-void ReadAll(platform::Registry& reg, const Table& table) {
-    for (const Setting& s : table) {
-        if (bool* const* b = std::get_if<bool*>(&s.variable)) {
-            **b = reg.ReadBool(NameOf(s));
-        } else if (int* const* i = std::get_if<int*>(&s.variable)) {
-            **i = reg.ReadInteger(NameOf(s));
-        } else if (QString* const* t = std::get_if<QString*>(&s.variable)) {
-            **t = reg.ReadString(NameOf(s));
+QStringList NamesInOrder(const Table& table, Step step) {
+    QStringList names;
+    for (const Setting* s : InOrder(table, step)) {
+        names << NameIn(*s, step);
+    }
+    return names;
+}
+
+void Load(const QString& key, const Table& table, int firstReadAfterFolders) {
+    platform::Registry reg;
+    reg.OpenKey(key, true);
+    for (const Setting* s : InOrder(table, Step::Defaults)) {
+        if (!reg.ValueExists(NameIn(*s, Step::Defaults))) {
+            WriteDefault(reg, *s);
         }
     }
+    const std::vector<const Setting*> reads = InOrder(table, Step::Read);
+    const auto afterFolders =
+        std::find_if(reads.begin(), reads.end(), [firstReadAfterFolders](const Setting* s) {
+            return s->order.read >= firstReadAfterFolders;
+        });
+    std::for_each(reads.begin(), afterFolders, [&reg](const Setting* s) { Read(reg, *s); });
+    FillEmptyFolders(table);
+    std::for_each(afterFolders, reads.end(), [&reg](const Setting* s) { Read(reg, *s); });
 }
 
-void WriteAll(platform::Registry& reg, const Table& table) {
-    for (const Setting& s : table) {
-        if (bool* const* b = std::get_if<bool*>(&s.variable)) {
-            reg.WriteBool(NameOf(s), **b);
-        } else if (int* const* i = std::get_if<int*>(&s.variable)) {
-            reg.WriteInteger(NameOf(s), **i);
-        } else if (QString* const* t = std::get_if<QString*>(&s.variable)) {
-            reg.WriteString(NameOf(s), **t);
-        }
+void Save(const QString& key, const Table& table) {
+    platform::Registry reg;
+    reg.OpenKey(key, true);
+    for (const Setting* s : InOrder(table, Step::Save)) {
+        Write(reg, *s);
     }
 }
 

@@ -2,47 +2,50 @@
 
 #include <QString>
 
-#include "settings_table.h"
+#include "shared_settings.h"
 
 namespace hourly {
 
 // Settings of the hourly monitor, one global per registry value of
 // \Software\Korvane\vemta_Kvadrol. Colours are Windows colour values 0x00BBGGRR.
+// The values the interval edition keeps alike live in SharedSettings; the
+// globals of their names refer to them.
 
-extern bool AutoRefresh;
-extern bool Stairs;
-extern bool Marks;
-extern bool DrawTemperature;
-extern bool DrawFullHour;
-extern bool DrawTitle;
-extern bool DrawLastHour;
-extern bool SlideShow;
-extern bool OneFileLimit;
-extern bool ShowRD;
-extern bool FullLegendName;
-extern bool ShowCorridor;
-extern bool ShowCorridorInLegend;
-extern QString LimitsDirectory;
-extern QString TemperatureDirectory;
-extern int TempColumnNumber;
-extern int TempRowNumber;
-extern int LimitColumnNumber;
-extern int LimitRowNumber;
-extern int Limit_RD_ColumnNumber;
-extern int Limit_RD_RowNumber;
-extern int Dimention;
-extern int RefreshTime;
-extern int SlideShowTime;
-extern int ColorFact;
-extern int ColorPPP;
-extern int ColorRD;
-extern int ColorCor;
-extern int ColorPerebor;
-extern int ColorHalfPerebor;
-extern int ColorHalfHour;
-extern int ColorIncomplete;
+inline settings::SharedValues SharedSettings;
+inline bool& AutoRefresh = SharedSettings.AutoRefresh;
+inline bool& Stairs = SharedSettings.Stairs;
+inline bool& Marks = SharedSettings.Marks;
+inline bool& DrawTemperature = SharedSettings.DrawTemperature;
+inline bool& DrawFullHour = SharedSettings.DrawFullHour;
+inline bool& DrawTitle = SharedSettings.DrawTitle;
+inline bool& DrawLastHour = SharedSettings.DrawLastHour;
+inline bool& SlideShow = SharedSettings.SlideShow;
+inline bool& OneFileLimit = SharedSettings.OneFileLimit;
+inline bool& ShowRD = SharedSettings.ShowRD;
+inline bool& FullLegendName = SharedSettings.FullLegendName;
+inline bool& ShowCorridor = SharedSettings.ShowCorridor;
+inline bool& ShowCorridorInLegend = SharedSettings.ShowCorridorInLegend;
+inline QString& LimitsDirectory = SharedSettings.LimitsDirectory;
+inline QString& TemperatureDirectory = SharedSettings.TemperatureDirectory;
+inline int& TempColumnNumber = SharedSettings.TempColumnNumber;
+inline int& TempRowNumber = SharedSettings.TempRowNumber;
+inline int& LimitColumnNumber = SharedSettings.LimitColumnNumber;
+inline int& LimitRowNumber = SharedSettings.LimitRowNumber;
+inline int& Limit_RD_ColumnNumber = SharedSettings.Limit_RD_ColumnNumber;
+inline int& Limit_RD_RowNumber = SharedSettings.Limit_RD_RowNumber;
+inline int& Dimention = SharedSettings.Dimention;
+inline int& RefreshTime = SharedSettings.RefreshTime;  // minutes
+inline int& SlideShowTime = SharedSettings.SlideShowTime;
+inline int& ColorFact = SharedSettings.ColorFact;
+inline int& ColorPPP = SharedSettings.ColorPPP;
+inline int& ColorRD = SharedSettings.ColorRD;
+inline int& ColorCor = SharedSettings.ColorCor;
+inline int& ColorPerebor = SharedSettings.ColorPerebor;
+inline int& ColorHalfPerebor = SharedSettings.ColorHalfPerebor;
+inline int& ColorHalfHour = SharedSettings.ColorHalfHour;
+inline int& ColorIncomplete = SharedSettings.ColorIncomplete;
 extern int ColorTemperature;
-extern QString Limits_RD_Directory;
+inline QString& Limits_RD_Directory = SharedSettings.Limits_RD_Directory;
 
 // Not stored.
 extern bool WithBypass;
@@ -58,8 +61,8 @@ void LoadSettings();
 void SaveSettings();
 // Every variable back to zero, as before the first LoadSettings.
 void ClearSettings();
-// The settings as a table of registry values and variables; the shared
-// dialogs find the variables they edit in it by their value names.
+// The settings as a table of registry values with their variables, orders
+// and controls; the stores and the shared dialogs are built from it.
 const settings::Table& SettingsTable();
 
 }  // namespace hourly

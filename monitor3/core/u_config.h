@@ -2,45 +2,48 @@
 
 #include <QString>
 
-#include "common/core/settings_table.h"
+#include "common/core/shared_settings.h"
 
 namespace interval {
 
 // Settings of the interval edition, one global per registry value of
 // \Software\Korvane\vemta_Kvadrol3. Colours are Windows colour values
-// 0x00BBGGRR. The hourly monitor keeps its own values under its own key.
+// 0x00BBGGRR. The hourly monitor keeps its own values under its own key; the
+// values both keep alike live in SharedSettings, and the globals of their
+// names refer to them.
 
-extern bool AutoRefresh;
-extern bool Stairs;
-extern bool Marks;
+inline settings::SharedValues SharedSettings;
+inline bool& AutoRefresh = SharedSettings.AutoRefresh;
+inline bool& Stairs = SharedSettings.Stairs;
+inline bool& Marks = SharedSettings.Marks;
 extern bool Stairs_avg;
 extern bool Marks_avg;
-extern bool DrawTemperature;  // kept, nothing in this program consults it
-extern bool DrawFullHour;
-extern bool DrawTitle;
-extern bool DrawLastHour;  // kept, nothing in this program consults it
-extern bool SlideShow;
-extern bool OneFileLimit;
-extern bool ShowRD;
-extern bool FullLegendName;
-extern bool ShowCorridor;
-extern bool ShowCorridorInLegend;
-extern QString LimitsDirectory;
-extern QString Limits_RD_Directory;
-extern int LimitColumnNumber;
-extern int LimitRowNumber;
-extern int Limit_RD_ColumnNumber;
-extern int Limit_RD_RowNumber;
-extern int Dimention;
-extern int RefreshTime;  // seconds
-extern int SlideShowTime;
-extern int ColorFact;
-extern int ColorPPP;
-extern int ColorRD;
-extern int ColorCor;
-extern int ColorPerebor;
-extern int ColorHalfPerebor;
-extern int ColorIncomplete;
+inline bool& DrawTemperature = SharedSettings.DrawTemperature;  // kept, nothing here consults it
+inline bool& DrawFullHour = SharedSettings.DrawFullHour;
+inline bool& DrawTitle = SharedSettings.DrawTitle;
+inline bool& DrawLastHour = SharedSettings.DrawLastHour;  // kept, nothing here consults it
+inline bool& SlideShow = SharedSettings.SlideShow;
+inline bool& OneFileLimit = SharedSettings.OneFileLimit;
+inline bool& ShowRD = SharedSettings.ShowRD;
+inline bool& FullLegendName = SharedSettings.FullLegendName;
+inline bool& ShowCorridor = SharedSettings.ShowCorridor;
+inline bool& ShowCorridorInLegend = SharedSettings.ShowCorridorInLegend;
+inline QString& LimitsDirectory = SharedSettings.LimitsDirectory;
+inline QString& Limits_RD_Directory = SharedSettings.Limits_RD_Directory;
+inline int& LimitColumnNumber = SharedSettings.LimitColumnNumber;
+inline int& LimitRowNumber = SharedSettings.LimitRowNumber;
+inline int& Limit_RD_ColumnNumber = SharedSettings.Limit_RD_ColumnNumber;
+inline int& Limit_RD_RowNumber = SharedSettings.Limit_RD_RowNumber;
+inline int& Dimention = SharedSettings.Dimention;
+inline int& RefreshTime = SharedSettings.RefreshTime;  // seconds
+inline int& SlideShowTime = SharedSettings.SlideShowTime;
+inline int& ColorFact = SharedSettings.ColorFact;
+inline int& ColorPPP = SharedSettings.ColorPPP;
+inline int& ColorRD = SharedSettings.ColorRD;
+inline int& ColorCor = SharedSettings.ColorCor;
+inline int& ColorPerebor = SharedSettings.ColorPerebor;
+inline int& ColorHalfPerebor = SharedSettings.ColorHalfPerebor;
+inline int& ColorIncomplete = SharedSettings.ColorIncomplete;
 extern int ColorAVG;
 extern int TypeInterval;  // minutes per interval: 1 or 3; 0 not chosen yet
 extern int DimFact;       // decimal places of the power values
@@ -63,8 +66,8 @@ void LoadSettings();
 void SaveSettings();
 // Every variable back to zero, as before the first LoadSettings.
 void ClearSettings();
-// The settings as a table of registry values and variables; the shared
-// dialogs find the variables they edit in it by their value names.
+// The settings as a table of registry values with their variables, orders
+// and controls; the stores and the shared dialogs are built from it.
 const settings::Table& SettingsTable();
 
 // Whether `typeInterval` is an interval length the program works with (1 or
