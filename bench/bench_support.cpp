@@ -18,12 +18,14 @@
 #include "db/schema.h"
 #include "monitor_shared/IndicatorWindow.h"
 #include "platform/chart.h"
-#include "platform/connect_string.h"
-#include "platform/errors.h"
-#include "platform/sessions.h"
-#include "platform/sql.h"
+#include "platform/core/connect_string.h"
+#include "platform/core/errors.h"
+#include "platform/core/sessions.h"
+#include "platform/core/sql.h"
 #include "platform/string_grid.h"
 #include "tools/demo_data.h"
+
+using namespace common;
 
 namespace bench {
 

@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QLocale>
 
-#include "common/Kor_func.h"
+#include "common/core/Kor_func.h"
+
+using namespace common;
 
 static void BM_FormatValueMonthOfCells(benchmark::State& state) {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));

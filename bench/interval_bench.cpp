@@ -22,14 +22,16 @@
 #include "bench_support.h"
 #include "common/u_dm.h"
 #include "monitor3/Childwin.h"
-#include "monitor3/u_config.h"
+#include "monitor3/core/u_config.h"
 #include "platform/chart.h"
-#include "platform/compname.h"
-#include "platform/sessions.h"
-#include "platform/sql.h"
+#include "platform/core/compname.h"
+#include "platform/core/sessions.h"
+#include "platform/core/sql.h"
+#include "platform/core/wall_clock.h"
 #include "platform/string_grid.h"
-#include "platform/wall_clock.h"
 #include "tools/demo_data.h"
+
+using namespace common;
 
 using namespace interval;
 

@@ -25,18 +25,22 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "common/u_config.h"
+#include "common/core/u_config.h"
 #include "common/u_dm.h"
 #include "dialogs/u_incl.h"
 #include "monitor/Childwin.h"
 #include "platform/chart.h"
-#include "platform/compname.h"
+#include "platform/core/compname.h"
+#include "platform/core/sessions.h"
+#include "platform/core/sql.h"
+#include "platform/core/wall_clock.h"
 #include "platform/dataset_model.h"
-#include "platform/sessions.h"
-#include "platform/sql.h"
 #include "platform/string_grid.h"
-#include "platform/wall_clock.h"
 #include "tools/demo_data.h"
+
+using namespace dialogs;
+
+using namespace common;
 
 using namespace hourly;
 

@@ -1,10 +1,12 @@
 #include "connect_databases.h"
 
-#include "connection_settings.h"
+#include "common/core/connection_settings.h"
+#include "platform/core/registry.h"
+#include "platform/core/sessions.h"
 #include "platform/logon_dialog.h"
 #include "platform/messages.h"
-#include "platform/registry.h"
-#include "platform/sessions.h"
+
+namespace common {
 
 const QString kConnectFailedMessage = QStringLiteral(
     "Не удалось подключиться к базе данных\rПроверьте правильность настроек подключения к БД");
@@ -80,3 +82,5 @@ bool EnsureMeteringSession(platform::MeteringSession& session) {
     session.LogonPassword.clear();
     return session.Connected();
 }
+
+}  // namespace common

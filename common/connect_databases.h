@@ -8,6 +8,8 @@ class MeteringSession;
 class ReferenceConnection;
 }  // namespace platform
 
+namespace common {
+
 // Logs on to the metering database and opens the reference database from the
 // connection settings; shows the one failure message and returns false when
 // either side is not connected. Registry errors pass to the caller.
@@ -24,3 +26,5 @@ extern const QString kConnectFailedMessage;
 // dialog then. False, without a message, when the session cannot be brought
 // back; its statements then report the missing connection.
 bool EnsureMeteringSession(platform::MeteringSession& session);
+
+}  // namespace common

@@ -1,7 +1,9 @@
 #include "u_dm.h"
 
 #include "connect_databases.h"
-#include "platform/compname.h"
+#include "platform/core/compname.h"
+
+namespace common {
 
 QString CompName;
 TDM* DM = nullptr;
@@ -61,3 +63,5 @@ TDM::~TDM() {
     OS_kor_acs.Close();
     CompName.clear();
 }
+
+}  // namespace common

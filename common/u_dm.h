@@ -3,10 +3,12 @@
 #include <QString>
 #include <memory>
 
-#include "platform/dataset.h"
-#include "platform/db_waits.h"
+#include "platform/core/dataset.h"
+#include "platform/core/db_waits.h"
+#include "platform/core/sessions.h"
 #include "platform/logon_dialog.h"
-#include "platform/sessions.h"
+
+namespace common {
 
 // Computer name that keys the workstation's indicators; set once when the
 // data module is created.
@@ -53,3 +55,5 @@ class TDM {
 };
 
 extern TDM* DM;
+
+}  // namespace common

@@ -7,9 +7,9 @@
 #include <QSqlDriver>
 #include <QSqlError>
 
-#include "platform/errors.h"
-#include "platform/sessions.h"
-#include "platform/sql.h"
+#include "platform/core/errors.h"
+#include "platform/core/sessions.h"
+#include "platform/core/sql.h"
 
 namespace schema {
 

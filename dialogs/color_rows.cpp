@@ -8,6 +8,8 @@
 #include "platform/handlers.h"
 #include "platform/modal_form.h"
 
+namespace dialogs {
+
 ColorSwatch::ColorSwatch(QWidget* parent) : QFrame(parent) {
     setFixedSize(73, 22);
     setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -55,3 +57,5 @@ ColorRow AddColorRow(QGridLayout* grid, int row, const QString& caption, const Q
     });
     return r;
 }
+
+}  // namespace dialogs

@@ -4,14 +4,16 @@
 #include <QFrame>
 #include <QObject>
 
+// What the line-colour dialogs of both monitors are made of: rows of a
+// caption, a colour swatch and a button that chooses the swatch's colour in
+// one colour dialog the rows share.
+
 class QColorDialog;
 class QGridLayout;
 class QLabel;
 class QToolButton;
 
-// What the line-colour dialogs of both monitors are made of: rows of a
-// caption, a colour swatch and a button that chooses the swatch's colour in
-// one colour dialog the rows share.
+namespace dialogs {
 
 // A flat panel (73 x 22 pixels) whose background shows a colour.
 class ColorSwatch : public QFrame {
@@ -57,3 +59,5 @@ struct ColorRow {
 // swatch's colour through `chooser`.
 ColorRow AddColorRow(QGridLayout* grid, int row, const QString& caption, const QString& swatchName,
                      const QString& buttonName, ColorChooser& chooser);
+
+}  // namespace dialogs

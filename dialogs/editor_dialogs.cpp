@@ -4,6 +4,8 @@
 #include "u_objects.h"
 #include "u_prop_fider.h"
 
+namespace dialogs {
+
 void CreateEditorDialogs(QWidget* parent) {
     f_incl = new Tf_incl(parent);
     f_objects = new Tf_objects(parent);
@@ -18,3 +20,5 @@ void DestroyEditorDialogs() {
     delete f_incl;
     f_incl = nullptr;
 }
+
+}  // namespace dialogs

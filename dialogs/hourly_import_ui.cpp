@@ -5,13 +5,17 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "common/hour_key.h"
-#include "platform/dataset.h"
+#include "common/core/hour_key.h"
+#include "platform/core/dataset.h"
+#include "platform/core/wall_clock.h"
 #include "platform/file_edit.h"
 #include "platform/messages.h"
 #include "platform/modal_form.h"
-#include "platform/wall_clock.h"
 #include "zvkDBGrid.h"
+
+using namespace common;
+
+namespace dialogs {
 
 QFileDialog* NewWorkbookFileDialog(QWidget* parent) {
     auto* od = new QFileDialog(parent);
@@ -98,3 +102,5 @@ void EnterMovesDown(TzvkDBGrid* grid, platform::DataSet& q, int key) {
 ImportWorkbookQuit::~ImportWorkbookQuit() {
     platform::RunHandler([this] { CloseImportWorkbook(app_, lcid_); });
 }
+
+}  // namespace dialogs

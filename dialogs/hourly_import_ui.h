@@ -6,18 +6,21 @@
 
 #include <QString>
 
-#include "common/hourly_import.h"
+#include "common/core/hourly_import.h"
 
 class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QWidget;
-class TzvkColumn;
-class TzvkDBGrid;
 
 namespace platform {
 class DataSet;
 }
+
+namespace dialogs {
+
+class TzvkColumn;
+class TzvkDBGrid;
 
 // The open-file dialog `OD` of an input dialog: existing workbooks, .xlsx and
 // .xls.
@@ -27,11 +30,12 @@ QFileDialog* NewWorkbookFileDialog(QWidget* parent);
 // the chosen file for an import. False when the user cancelled (no instance
 // is started) or ExcelAvailable failed. Throws platform::SpreadsheetError
 // when the file is no workbook that can be read.
-bool ChooseImportWorkbook(QFileDialog* od, const QString& folder, TExcelApplication& app, int lcid);
+bool ChooseImportWorkbook(QFileDialog* od, const QString& folder, common::TExcelApplication& app,
+                          int lcid);
 
 // Imports one block and tells the user, in a message box, where and why it
 // stopped when it did not complete. `what` as for ImportStoppedMessage.
-void ImportBlock(const QString& what, const HourlyImportSteps& steps, int column, int row);
+void ImportBlock(const QString& what, const common::HourlyImportSteps& steps, int column, int row);
 
 // A coordinate field's change: a text that is no coordinate (CoordinateValue)
 // is replaced by the last accepted value, any other becomes it.
@@ -59,12 +63,14 @@ void EnterMovesDown(TzvkDBGrid* grid, platform::DataSet& q, int key);
 // import ends (an error of the quit itself is shown).
 class ImportWorkbookQuit {
   public:
-    ImportWorkbookQuit(TExcelApplication& app, int lcid) : app_(app), lcid_(lcid) {}
+    ImportWorkbookQuit(common::TExcelApplication& app, int lcid) : app_(app), lcid_(lcid) {}
     ~ImportWorkbookQuit();
     ImportWorkbookQuit(const ImportWorkbookQuit&) = delete;
     ImportWorkbookQuit& operator=(const ImportWorkbookQuit&) = delete;
 
   private:
-    TExcelApplication& app_;
+    common::TExcelApplication& app_;
     int lcid_;
 };
+
+}  // namespace dialogs

@@ -4,53 +4,39 @@
 #include <QGroupBox>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
-#include "platform/colors.h"
-#include "platform/errors.h"
+#include "platform/core/colors.h"
+#include "platform/core/errors.h"
 #include "platform/handlers.h"
 
-LineColoursDialogBase::LineColoursDialogBase(QWidget* parent, const settings::Table& table,
-                                             const std::vector<FurtherLine>& furtherLines)
+namespace dialogs {
+
+LineColoursDialogBase::LineColoursDialogBase(QWidget* parent, const settings::Table& table)
     : ModalForm(parent, true) {
     setObjectName(QStringLiteral("f_lines_param"));
     setWindowTitle(QStringLiteral("Параметры линий"));
     CD = new ColorChooser(this);
 
-    struct Common {
-        const char* caption;
+    GroupBox1 = platform::BoldGroupBox(QStringLiteral("Цвет линий"), this);
+    AddRows(new QGridLayout(GroupBox1), table, settings::Control::LineColour);
+    GroupBox2 = platform::BoldGroupBox(QStringLiteral("Цвет данных"), this);
+    AddRows(new QGridLayout(GroupBox2), table, settings::Control::DataColour);
+    using D = LineColoursDialogBase;
+    struct Named {
         const char* name;
-        const char* setting;
         ColorSwatch* LineColoursDialogBase::*swatch;
         QToolButton* LineColoursDialogBase::*button;
     };
-    auto addCommon = [this, &table](QGridLayout* grid, std::initializer_list<Common> rows) {
-        for (const Common& c : rows) {
-            const ColorRow row =
-                AddRow(grid, QString::fromUtf8(c.caption), QString::fromLatin1(c.name),
-                       settings::IntVariable(table, c.setting));
-            this->*c.swatch = row.swatch;
-            this->*c.button = row.button;
-        }
-    };
-    using D = LineColoursDialogBase;
-    GroupBox1 = platform::BoldGroupBox(QStringLiteral("Цвет линий"), this);
-    auto* lines = new QGridLayout(GroupBox1);
-    addCommon(lines, {{"Фактическая нагрузка", "fact", "ColorFact", &D::p_fact, &D::btn_fact},
-                      {"Планово-почасовая величина", "ppp", "ColorPPP", &D::p_ppp, &D::btn_ppp},
-                      {"Коридор отклонения", "cor", "ColorCor", &D::p_cor, &D::btn_cor},
-                      {"Регулируемый договор", "rd", "ColorRD", &D::p_rd, &D::btn_rd},
-                      {"Неполные данные", "incomplete", "ColorIncomplete", &D::p_incomplete,
-                       &D::btn_incomplete}});
-    for (const FurtherLine& f : furtherLines) {
-        const QString name = QString::fromLatin1(f.name);
-        furtherRows_.emplace_back(name, AddRow(lines, QString::fromUtf8(f.caption), name,
-                                               settings::IntVariable(table, f.setting)));
+    for (const Named& n :
+         {Named{"fact", &D::p_fact, &D::btn_fact}, Named{"ppp", &D::p_ppp, &D::btn_ppp},
+          Named{"cor", &D::p_cor, &D::btn_cor}, Named{"rd", &D::p_rd, &D::btn_rd},
+          Named{"incomplete", &D::p_incomplete, &D::btn_incomplete},
+          Named{"perebor", &D::p_perebor, &D::btn_perebor},
+          Named{"halfperebor", &D::p_halfperebor, &D::btn_halfperebor}}) {
+        this->*n.swatch = RowNamed(n.name).swatch;
+        this->*n.button = RowNamed(n.name).button;
     }
-    GroupBox2 = platform::BoldGroupBox(QStringLiteral("Цвет данных"), this);
-    addCommon(new QGridLayout(GroupBox2),
-              {{"Превышение коридора", "perebor", "ColorPerebor", &D::p_perebor, &D::btn_perebor},
-               {"Превышение половины коридора", "halfperebor", "ColorHalfPerebor",
-                &D::p_halfperebor, &D::btn_halfperebor}});
 
     btn_ok = FlatButton(this, QStringLiteral("btn_ok"), QStringLiteral("Применить"),
                         QStyle::SP_DialogApplyButton);
@@ -67,17 +53,29 @@ LineColoursDialogBase::LineColoursDialogBase(QWidget* parent, const settings::Ta
                              &LineColoursDialogBase::btn_cancelClick);
 }
 
-ColorRow LineColoursDialogBase::AddRow(QGridLayout* grid, const QString& caption,
-                                       const QString& name, int* setting) {
-    // Every row holds three controls.
-    const ColorRow row = AddColorRow(grid, grid->count() / 3, caption, QStringLiteral("p_") + name,
-                                     QStringLiteral("btn_") + name, *CD);
-    swatchSettings_.push_back({row.swatch, setting});
-    return row;
+void LineColoursDialogBase::AddRows(QGridLayout* grid, const settings::Table& table,
+                                    settings::Control control) {
+    std::vector<const settings::Setting*> group;
+    for (const settings::Setting& s : table) {
+        if (s.editor.control == control && std::holds_alternative<int*>(s.variable)) {
+            group.push_back(&s);
+        }
+    }
+    std::stable_sort(group.begin(), group.end(),
+                     [](const auto* a, const auto* b) { return a->editor.at < b->editor.at; });
+    for (const settings::Setting* s : group) {
+        const QString name = QString::fromLatin1(s->editor.name);
+        // Every row holds three controls.
+        const ColorRow row =
+            AddColorRow(grid, grid->count() / 3, QString::fromUtf8(s->editor.caption),
+                        QStringLiteral("p_") + name, QStringLiteral("btn_") + name, *CD);
+        swatchSettings_.push_back({row.swatch, std::get<int*>(s->variable)});
+        rows_.emplace_back(name, row);
+    }
 }
 
-const ColorRow& LineColoursDialogBase::FurtherRow(const char* name) const {
-    for (const auto& [rowName, row] : furtherRows_) {
+const ColorRow& LineColoursDialogBase::RowNamed(const char* name) const {
+    for (const auto& [rowName, row] : rows_) {
         if (rowName == QLatin1String(name)) {
             return row;
         }
@@ -101,3 +99,5 @@ void LineColoursDialogBase::btn_okClick() {
 void LineColoursDialogBase::btn_cancelClick() {
     reject();
 }
+
+}  // namespace dialogs

@@ -3,34 +3,29 @@
 #include <vector>
 
 #include "color_rows.h"
-#include "common/settings_table.h"
+#include "common/core/settings_table.h"
 #include "platform/modal_form.h"
 
 class QGridLayout;
 class QGroupBox;
 class QToolButton;
 
+namespace dialogs {
+
 // What the line-colour dialogs of both monitors share: the group "Цвет линий"
 // with the rows of the consumption, plan, corridor, contract volume and
 // incomplete data, then the edition's further lines; the group "Цвет данных"
-// with the two highlights of the deviation; "Применить" and "Отмена". The
+// with the two highlights of the deviation (the rows as the edition's settings
+// table describes them); "Применить" and "Отмена". The
 // swatches hold the choice while the dialog is open; OK stores them into the
 // colour settings, Cancel (or the close box) keeps the settings as they were.
 class LineColoursDialogBase : public platform::ModalForm {
     Q_OBJECT
   public:
-    // A further row of "Цвет линий": its caption, the name of its swatch and
-    // button ("avg": p_avg and btn_avg) and the registry value of its colour.
-    struct FurtherLine {
-        const char* caption;
-        const char* name;
-        const char* setting;
-    };
-
-    // The rows edit the colour variables of the edition's settings `table`,
-    // found by their registry value names.
-    LineColoursDialogBase(QWidget* parent, const settings::Table& table,
-                          const std::vector<FurtherLine>& furtherLines);
+    // A row for every colour setting of the edition's `table` that names a
+    // colour row, each group in the rows' order; the rows edit those
+    // variables.
+    LineColoursDialogBase(QWidget* parent, const settings::Table& table);
 
     void FormShow() override;
     void btn_okClick();
@@ -57,8 +52,8 @@ class LineColoursDialogBase : public platform::ModalForm {
     ColorChooser* CD = nullptr;
 
   protected:
-    // The row of a further line by its name.
-    const ColorRow& FurtherRow(const char* name) const;
+    // A row by its name ("avg": p_avg and btn_avg).
+    const ColorRow& RowNamed(const char* name) const;
 
   private:
     // A row's swatch and the colour setting it shows.
@@ -66,8 +61,11 @@ class LineColoursDialogBase : public platform::ModalForm {
         ColorSwatch* swatch;
         int* setting;
     };
-    ColorRow AddRow(QGridLayout* grid, const QString& caption, const QString& name, int* setting);
+    // The rows of `table` of the group `control`, added to `grid`.
+    void AddRows(QGridLayout* grid, const settings::Table& table, settings::Control control);
 
     std::vector<SwatchSetting> swatchSettings_;
-    std::vector<std::pair<QString, ColorRow>> furtherRows_;
+    std::vector<std::pair<QString, ColorRow>> rows_;
 };
+
+}  // namespace dialogs

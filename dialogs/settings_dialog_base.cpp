@@ -11,16 +11,21 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/u_dm.h"
-#include "platform/dataset.h"
-#include "platform/errors.h"
+#include "dialogs/core/reference_store.h"
+#include "platform/core/dataset.h"
+#include "platform/core/errors.h"
 #include "platform/handlers.h"
 #include "platform/messages.h"
 #include "platform/spin_edit.h"
-#include "reference_store.h"
 #include "u_objects.h"
 #include "zvkDBGrid.h"
+
+using namespace common;
+
+namespace dialogs {
 
 namespace {
 
@@ -60,24 +65,38 @@ void SetTabOrder(std::initializer_list<QWidget*> widgets) {
     }
 }
 
+// A settings row bound to a control of the dialog: the control, its variable
+// and the row's place among the dialog's check boxes.
+template <class Widget, class Variable>
+struct BoundRow {
+    Widget* control;
+    Variable* variable;
+    int at;
+};
+
+// The rows of `table` that name a control of `kind` that `dialog` has, in the
+// table's order.
+template <class Widget, class Variable>
+std::vector<BoundRow<Widget, Variable>> Bound(const QWidget* dialog, const settings::Table& table,
+                                              settings::Control kind) {
+    std::vector<BoundRow<Widget, Variable>> bound;
+    for (const settings::Setting& s : table) {
+        Variable* const* variable = std::get_if<Variable*>(&s.variable);
+        if (s.editor.control != kind || variable == nullptr) {
+            continue;
+        }
+        if (auto* control = dialog->findChild<Widget*>(QString::fromLatin1(s.editor.name))) {
+            bound.push_back({control, *variable, s.editor.at});
+        }
+    }
+    return bound;
+}
+
 }  // namespace
 
 SettingsDialogBase::SettingsDialogBase(QWidget* parent, const settings::Table& table,
                                        bool& settingsChanged)
-    : ModalForm(parent, false),
-      settings_{settings::IntVariable(table, "RefreshTime"),
-                settings::IntVariable(table, "SlideShowTime"),
-                settings::IntVariable(table, "Dimention"),
-                settings::BoolVariable(table, "AutoRefresh"),
-                settings::BoolVariable(table, "Marks"),
-                settings::BoolVariable(table, "Stairs"),
-                settings::BoolVariable(table, "DrawFullHour"),
-                settings::BoolVariable(table, "DrawTitle"),
-                settings::BoolVariable(table, "FullLegendName"),
-                settings::BoolVariable(table, "ShowCorridor"),
-                settings::BoolVariable(table, "ShowCorridorInLegend"),
-                settings::BoolVariable(table, "ShowRD")},
-      settingsChanged_(settingsChanged) {
+    : ModalForm(parent, false), table_(table), settingsChanged_(settingsChanged) {
     setObjectName(QStringLiteral("f_settings"));
     setWindowTitle(QStringLiteral("Настройки"));
     CreateGeneralBox();
@@ -277,29 +296,41 @@ void SettingsDialogBase::ReloadIndicators() {
 }
 
 std::vector<SettingsDialogBase::BoxSetting> SettingsDialogBase::BoxSettings() const {
-    const Settings& s = settings_;
-    std::vector<BoxSetting> boxes = {
-        {cbFullHour, s.fullHour}, {cbTitle, s.title}, {cbStairs, s.stairs}, {cbMarks, s.marks}};
-    for (const BoxSetting& own : OwnBoxSettings()) {
-        boxes.push_back(own);
-    }
-    // The legend box before the corridor box: a corridor switched off
-    // unticks it.
-    for (const BoxSetting& b :
-         {BoxSetting{cbAutoRefresh, s.autoRefresh}, BoxSetting{cb_legend_name, s.legendName},
-          BoxSetting{cb_show_corridor_in_legend, s.corridorInLegend},
-          BoxSetting{cb_show_corridor, s.showCorridor}, BoxSetting{cb_show_rd, s.showRD}}) {
-        boxes.push_back(b);
+    auto rows = Bound<QCheckBox, bool>(this, table_, settings::Control::CheckBox);
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const auto& a, const auto& b) { return a.at < b.at; });
+    std::vector<BoxSetting> boxes;
+    for (const auto& r : rows) {
+        boxes.push_back({r.control, r.variable});
     }
     return boxes;
+}
+
+std::vector<SettingsDialogBase::SpinSetting> SettingsDialogBase::SpinSettings() const {
+    std::vector<SpinSetting> spins;
+    for (const auto& r :
+         Bound<platform::SpinEdit, int>(this, table_, settings::Control::SpinEdit)) {
+        spins.push_back({r.control, r.variable});
+    }
+    return spins;
+}
+
+int* SettingsDialogBase::DimentionSetting() const {
+    for (const auto& r : Bound<QGroupBox, int>(this, table_, settings::Control::Choice)) {
+        if (r.control == rg_dimention) {
+            return r.variable;
+        }
+    }
+    throw platform::Error(QStringLiteral("No setting for %1").arg(rg_dimention->objectName()));
 }
 
 void SettingsDialogBase::FormShow() {
     ReloadIndicators();
     settingsChanged_ = false;
-    SpinEdit1->SetValue(*settings_.refreshTime);
-    SpinEdit2->SetValue(*settings_.slideShowTime);
-    SetDimentionIndex(*settings_.dimention);
+    for (const SpinSetting& s : SpinSettings()) {
+        s.spin->SetValue(*s.setting);
+    }
+    SetDimentionIndex(*DimentionSetting());
     for (const BoxSetting& b : BoxSettings()) {
         b.box->setChecked(*b.setting);
     }
@@ -329,9 +360,10 @@ void SettingsDialogBase::StoreControls() {
     for (const BoxSetting& b : BoxSettings()) {
         *b.setting = b.box->isChecked();
     }
-    *settings_.refreshTime = SpinEdit1->Value();
-    *settings_.slideShowTime = SpinEdit2->Value();
-    *settings_.dimention = DimentionIndex();
+    for (const SpinSetting& s : SpinSettings()) {
+        *s.setting = s.spin->Value();
+    }
+    *DimentionSetting() = DimentionIndex();
     StoreOwnSettings();
 }
 
@@ -381,3 +413,5 @@ void SettingsDialogBase::btn_remove_spClick() {
     TReferenceStore(TDM::kReferenceConnection).DeleteListedIndicator(q);
     zvkDBGrid1->Refresh();
 }
+
+}  // namespace dialogs

@@ -3,7 +3,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "common/settings_table.h"
+#include "common/core/settings_table.h"
 #include "platform/modal_form.h"
 
 class QAbstractButton;
@@ -13,11 +13,14 @@ class QGroupBox;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
-class TzvkDBGrid;
 
 namespace platform {
 class SpinEdit;
 }
+
+namespace dialogs {
+
+class TzvkDBGrid;
 
 // What the general settings dialogs of both monitors share: the display
 // settings in the group "Общие настройки" (check boxes, the refresh and
@@ -29,9 +32,10 @@ class SpinEdit;
 class SettingsDialogBase : public platform::ModalForm {
     Q_OBJECT
   public:
-    // The controls edit the variables of the edition's settings `table`
-    // (found by their registry value names); `settingsChanged` is set by OK
-    // once the controls were taken over and cleared on every show.
+    // The controls edit the variables of the edition's settings `table`:
+    // each row that names a control of this dialog binds it (an edition's
+    // own controls too); `settingsChanged` is set by OK once the controls
+    // were taken over and cleared on every show.
     SettingsDialogBase(QWidget* parent, const settings::Table& table, bool& settingsChanged);
 
     void FormShow() override;
@@ -79,16 +83,8 @@ class SettingsDialogBase : public platform::ModalForm {
     QToolButton* btn_cancel = nullptr;
 
   protected:
-    // A check box and the setting it shows.
-    struct BoxSetting {
-        QCheckBox* box;
-        bool* setting;
-    };
-    // The edition's own check boxes with their settings, set by FormShow
-    // right after the marks box.
-    virtual std::vector<BoxSetting> OwnBoxSettings() const = 0;
-    // The edition's own controls: shown at the end of FormShow, taken over at
-    // the end of OK.
+    // The edition's own controls that no settings row binds: shown at the
+    // end of FormShow, taken over at the end of OK.
     virtual void ShowOwnSettings() {}
     virtual void StoreOwnSettings() {}
     // Whether OK may take the controls over; the edition tells the user why
@@ -118,27 +114,28 @@ class SettingsDialogBase : public platform::ModalForm {
     void OnToggled(QAbstractButton* button, void (SettingsDialogBase::*handler)());
     void StoreControls();
     void EditIndicator(bool addMode);
+
+    // A check box and the setting it shows.
+    struct BoxSetting {
+        QCheckBox* box;
+        bool* setting;
+    };
     // Every check box with its setting, in the order FormShow sets them (the
     // click handlers run on each change of state).
     std::vector<BoxSetting> BoxSettings() const;
-
-    // The settings of the shared controls.
-    struct Settings {
-        int* refreshTime;
-        int* slideShowTime;
-        int* dimention;
-        bool* autoRefresh;
-        bool* marks;
-        bool* stairs;
-        bool* fullHour;
-        bool* title;
-        bool* legendName;
-        bool* showCorridor;
-        bool* corridorInLegend;
-        bool* showRD;
+    // A spin edit and the setting it shows.
+    struct SpinSetting {
+        platform::SpinEdit* spin;
+        int* setting;
     };
-    Settings settings_;
+    std::vector<SpinSetting> SpinSettings() const;
+    // The setting of the unit group.
+    int* DimentionSetting() const;
+
+    const settings::Table& table_;
     bool& settingsChanged_;
     QVBoxLayout* generalLayout_ = nullptr;
     QVBoxLayout* rightColumn_ = nullptr;
 };
+
+}  // namespace dialogs

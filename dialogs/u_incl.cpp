@@ -15,12 +15,16 @@
 #include <algorithm>
 
 #include "common/u_dm.h"
+#include "dialogs/core/reference_store.h"
+#include "platform/core/errors.h"
 #include "platform/dataset_model.h"
-#include "platform/errors.h"
 #include "platform/handlers.h"
 #include "platform/messages.h"
 #include "platform/modal_form.h"
-#include "reference_store.h"
+
+using namespace common;
+
+namespace dialogs {
 
 Tf_incl* f_incl = nullptr;
 
@@ -163,3 +167,5 @@ void Tf_incl::btn_okClick() {
 void Tf_incl::btn_cancelClick() {
     reject();
 }
+
+}  // namespace dialogs

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "dialogs/core/reference_store.h"
 #include "platform/modal_form.h"
-#include "reference_store.h"
 
 class QLineEdit;
 class QRadioButton;
@@ -12,6 +12,8 @@ class QButtonGroup;
 namespace platform {
 class DataSetModel;
 }
+
+namespace dialogs {
 
 // Feeder picker: lists the metering database's feeders filtered by a part of
 // their name and adds the selected ones to the indicator being edited.
@@ -44,3 +46,5 @@ class Tf_incl : public platform::ModalForm {
 };
 
 extern Tf_incl* f_incl;
+
+}  // namespace dialogs

@@ -4,8 +4,8 @@
 #include <QVariant>
 #include <optional>
 
-#include "common/u_excel.h"
-#include "limits_day.h"
+#include "common/core/u_excel.h"
+#include "dialogs/core/limits_day.h"
 #include "platform/modal_form.h"
 
 class QCheckBox;
@@ -16,12 +16,15 @@ class QLabel;
 class QLineEdit;
 class QTabWidget;
 class QToolButton;
-class TzvkDBGrid;
 
 namespace platform {
 class DateEdit;
 class DirectoryEdit;
 }  // namespace platform
+
+namespace dialogs {
+
+class TzvkDBGrid;
 
 // Working copies of the import's first cells (column and row of the ППП and
 // of the РД block): set from the settings at every showing and kept up to date
@@ -83,7 +86,7 @@ class Tf_limits : public platform::ModalForm {
 
     // The locale passed to every workbook call that takes one.
     int ExcelLcid = 0;
-    TExcelApplication EA;
+    common::TExcelApplication EA;
     TLimitsDay Limits;  // q_limits (the grid) and q_limits_prev
     QFileDialog* OD = nullptr;
 
@@ -126,3 +129,5 @@ class Tf_limits : public platform::ModalForm {
 };
 
 extern Tf_limits* f_limits;
+
+}  // namespace dialogs

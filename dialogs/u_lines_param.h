@@ -7,13 +7,13 @@ namespace hourly {
 // The colours of the hourly monitor's chart lines and highlighted table
 // cells; besides the rows both monitors have, the last half-hour and the
 // temperature.
-class Tf_lines_param : public LineColoursDialogBase {
+class Tf_lines_param : public dialogs::LineColoursDialogBase {
     Q_OBJECT
   public:
     explicit Tf_lines_param(QWidget* parent = nullptr);
 
-    ColorSwatch* p_halfhour = nullptr;
-    ColorSwatch* p_temperature = nullptr;
+    dialogs::ColorSwatch* p_halfhour = nullptr;
+    dialogs::ColorSwatch* p_temperature = nullptr;
     QToolButton* btn_halfhour = nullptr;
     QToolButton* btn_temperature = nullptr;
 };

@@ -15,12 +15,16 @@
 #include <optional>
 
 #include "common/u_dm.h"
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 #include "platform/handlers.h"
 #include "platform/messages.h"
 #include "platform/modal_form.h"
 #include "u_incl.h"
 #include "u_prop_fider.h"
+
+using namespace common;
+
+namespace dialogs {
 
 Tf_objects* f_objects = nullptr;
 
@@ -280,3 +284,5 @@ void Tf_objects::btn_remove_spClick() {
     }
     LoadComposition();
 }
+
+}  // namespace dialogs

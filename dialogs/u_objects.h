@@ -2,13 +2,15 @@
 
 #include <functional>
 
+#include "dialogs/core/reference_store.h"
 #include "platform/modal_form.h"
-#include "reference_store.h"
 
 class QCheckBox;
 class QLineEdit;
 class QTableWidget;
 class QToolButton;
+
+namespace dialogs {
 
 // Indicator editor: name, allowed percent, shown at start, composition.
 class Tf_objects : public platform::ModalForm {
@@ -55,3 +57,5 @@ class Tf_objects : public platform::ModalForm {
 };
 
 extern Tf_objects* f_objects;
+
+}  // namespace dialogs

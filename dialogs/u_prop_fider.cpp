@@ -11,11 +11,15 @@
 #include <QVBoxLayout>
 
 #include "common/u_dm.h"
-#include "platform/errors.h"
+#include "dialogs/core/reference_store.h"
+#include "platform/core/errors.h"
 #include "platform/handlers.h"
 #include "platform/messages.h"
 #include "platform/modal_form.h"
-#include "reference_store.h"
+
+using namespace common;
+
+namespace dialogs {
 
 Tf_prop_fider* f_prop_fider = nullptr;
 
@@ -113,3 +117,5 @@ void Tf_prop_fider::btn_okClick() {
 void Tf_prop_fider::btn_cancelClick() {
     reject();
 }
+
+}  // namespace dialogs

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "dialogs/core/reference_store.h"
 #include "platform/modal_form.h"
-#include "reference_store.h"
 
 class QLineEdit;
 class QRadioButton;
 class QTimer;
 class QToolButton;
 class QGroupBox;
+
+namespace dialogs {
 
 // Feeder sign editor: shows one composition row of the indicator being edited
 // and changes the sign with which the feeder enters the sum.
@@ -36,3 +38,5 @@ class Tf_prop_fider : public platform::ModalForm {
 };
 
 extern Tf_prop_fider* f_prop_fider;
+
+}  // namespace dialogs

@@ -2,7 +2,9 @@
 
 #include <QCheckBox>
 
-#include "common/u_config.h"
+#include "common/core/u_config.h"
+
+using namespace dialogs;
 
 namespace hourly {
 
@@ -16,10 +18,6 @@ Tf_settings::Tf_settings(QWidget* parent)
     cb_last_hour->setVisible(false);
     InsertBelow(cb_show_rd, cb_last_hour);
     resize(760, 440);
-}
-
-std::vector<Tf_settings::BoxSetting> Tf_settings::OwnBoxSettings() const {
-    return {{cb_last_hour, &DrawLastHour}};
 }
 
 }  // namespace hourly

@@ -10,16 +10,13 @@ extern bool SettingsChanged;
 // General settings of the hourly monitor and the workstation's indicators.
 // Created once and shown modally; it has no close box and is left through
 // its buttons.
-class Tf_settings : public SettingsDialogBase {
+class Tf_settings : public dialogs::SettingsDialogBase {
     Q_OBJECT
   public:
     explicit Tf_settings(QWidget* parent = nullptr);
 
     // Hidden: the last hour of the day before passes through unchanged.
     QCheckBox* cb_last_hour = nullptr;
-
-  protected:
-    std::vector<BoxSetting> OwnBoxSettings() const override;
 };
 
 extern Tf_settings* f_settings;

@@ -12,18 +12,22 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "common/hour_key.h"
-#include "common/program_state.h"
-#include "common/u_config.h"
+#include "common/core/hour_key.h"
+#include "common/core/program_state.h"
+#include "common/core/u_config.h"
 #include "common/u_dm.h"
 #include "hourly_import_ui.h"
+#include "platform/core/errors.h"
+#include "platform/core/wall_clock.h"
 #include "platform/date_edit.h"
-#include "platform/errors.h"
 #include "platform/file_edit.h"
 #include "platform/handlers.h"
 #include "platform/messages.h"
-#include "platform/wall_clock.h"
 #include "zvkDBGrid.h"
+
+using namespace dialogs;
+
+using namespace common;
 
 namespace hourly {
 

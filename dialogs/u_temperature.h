@@ -3,9 +3,9 @@
 #include <QDateTime>
 #include <QVariant>
 
-#include "common/u_excel.h"
+#include "common/core/u_excel.h"
+#include "dialogs/core/temperature_day.h"
 #include "platform/modal_form.h"
-#include "temperature_day.h"
 
 class QCheckBox;
 class QFileDialog;
@@ -13,7 +13,9 @@ class QGroupBox;
 class QLineEdit;
 class QTabWidget;
 class QToolButton;
+namespace dialogs {
 class TzvkDBGrid;
+}
 
 namespace platform {
 class DateEdit;
@@ -60,7 +62,7 @@ class Tf_temperature : public platform::ModalForm {
 
     // The locale passed to every workbook call that takes one.
     int ExcelLcid = 0;
-    TExcelApplication EA;
+    common::TExcelApplication EA;
     TTemperatureDay Temperatures;  // q_temperature (the grid)
     QFileDialog* OD = nullptr;
 
@@ -69,7 +71,7 @@ class Tf_temperature : public platform::ModalForm {
     QToolButton* SpeedButton1 = nullptr;  // "Загрузить из файла"
     QLineEdit* Edit1 = nullptr;
     QToolButton* SpeedButton2 = nullptr;  // "Заполнить значениями"
-    TzvkDBGrid* DBGrid1 = nullptr;
+    dialogs::TzvkDBGrid* DBGrid1 = nullptr;
     QToolButton* BitBtn1 = nullptr;  // "Применить"
     QToolButton* BitBtn2 = nullptr;  // "Отмена"
 

@@ -8,10 +8,12 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 
-#include "platform/dataset.h"
+#include "platform/core/dataset.h"
 #include "platform/dataset_model.h"
 #include "platform/messages.h"
 #include "platform/modal_form.h"
+
+namespace dialogs {
 
 TzvkColumn::TzvkColumn(QString field, QString title, int width)
     : Field(std::move(field)), Title(std::move(title)), Width(width) {}
@@ -336,3 +338,5 @@ void TzvkDBGrid::mouseDoubleClickEvent(QMouseEvent* event) {
         platform::RunHandler([&] { Toggle(index); });
     }
 }
+
+}  // namespace dialogs

@@ -10,6 +10,8 @@ class DataSet;
 class DataSetModel;
 }  // namespace platform
 
+namespace dialogs {
+
 // One column of a TzvkDBGrid: the field it shows and how it may be changed.
 class TzvkColumn {
   public:
@@ -135,3 +137,5 @@ class TzvkDBGrid : public QTableView {
     TzvkGridOptions options_ = dgEditing | dgTitles | dgIndicator;
     int stdImageSize_ = 16;
 };
+
+}  // namespace dialogs

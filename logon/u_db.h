@@ -1,8 +1,8 @@
 #pragma once
 
-#include "logon/schema_script.h"
-#include "platform/sessions.h"
-#include "platform/dataset.h"
+#include "logon/core/schema_script.h"
+#include "platform/core/sessions.h"
+#include "platform/core/dataset.h"
 #include "platform/modal_form.h"
 
 class QFrame;

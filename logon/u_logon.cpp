@@ -11,14 +11,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "common/connection_settings.h"
+#include "common/core/connection_settings.h"
 #include "platform/application.h"
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 #include "platform/file_edit.h"
 #include "platform/handlers.h"
 #include "platform/messages.h"
 #include "platform/modal_form.h"
-#include "platform/registry.h"
+#include "platform/core/registry.h"
 #include "u_db.h"
 
 bool VemtaOk = false;

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "platform/sessions.h"
+#include "platform/core/sessions.h"
 
 class QCheckBox;
 class QGroupBox;

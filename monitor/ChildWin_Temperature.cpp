@@ -2,11 +2,13 @@
 
 #include <QFontMetrics>
 
-#include "HourlyDisplay.h"
-#include "common/u_config.h"
+#include "common/core/u_config.h"
 #include "common/u_dm.h"
+#include "monitor/core/HourlyDisplay.h"
 #include "platform/chart.h"
-#include "platform/colors.h"
+#include "platform/core/colors.h"
+
+using namespace common;
 
 namespace hourly {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Childwin.h"
-#include "TemperatureRows.h"
+#include "monitor/core/TemperatureRows.h"
 
 namespace hourly {
 

@@ -1,11 +1,13 @@
 #include "Childwin.h"
 
-#include "FeederData.h"
-#include "HourlyDisplay.h"
-#include "common/u_config.h"
+#include "common/core/u_config.h"
 #include "common/u_dm.h"
+#include "monitor/core/FeederData.h"
+#include "monitor/core/HourlyDisplay.h"
 #include "platform/chart.h"
-#include "platform/colors.h"
+#include "platform/core/colors.h"
+
+using namespace common;
 
 namespace hourly {
 

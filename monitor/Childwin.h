@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "HourlyPeriod.h"
-#include "HourlyRows.h"
+#include "monitor/core/HourlyPeriod.h"
+#include "monitor/core/HourlyRows.h"
 #include "monitor_shared/IndicatorWindow.h"
 
 namespace hourly {

@@ -8,16 +8,18 @@
 
 #include "ChildWin_Temperature.h"
 #include "Childwin.h"
-#include "common/u_config.h"
+#include "common/core/u_config.h"
 #include "common/u_dm.h"
 #include "dialogs/u_limits.h"
 #include "dialogs/u_lines_param.h"
 #include "dialogs/u_settings.h"
 #include "monitor_shared/About.h"
+#include "platform/core/timer.h"
+#include "platform/core/wall_clock.h"
 #include "platform/date_edit.h"
 #include "platform/handlers.h"
-#include "platform/timer.h"
-#include "platform/wall_clock.h"
+
+using namespace dialogs;
 
 namespace hourly {
 

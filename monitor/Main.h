@@ -3,8 +3,8 @@
 #include <QDateTime>
 #include <QList>
 
-#include "HourlyPeriod.h"
-#include "common/u_excel.h"
+#include "common/core/u_excel.h"
+#include "monitor/core/HourlyPeriod.h"
 #include "monitor_shared/MdiFrame.h"
 
 class QAction;
@@ -87,7 +87,7 @@ class TMainForm : public monitor::MdiFrame {
     QToolButton* ToolButton7 = nullptr;  // the report of the day
     QToolButton* btn_ov = nullptr;       // bypass switches (hidden)
     // The spreadsheet server object of the report.
-    TExcelApplication EA;
+    common::TExcelApplication EA;
 
   protected:
     // The refresh of all windows: the temperature window with

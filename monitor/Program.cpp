@@ -1,7 +1,7 @@
 #include "Program.h"
 
 #include "Main.h"
-#include "common/u_excel.h"
+#include "common/core/u_excel.h"
 #include "dialogs/u_incl.h"
 #include "dialogs/u_limits.h"
 #include "dialogs/u_lines_param.h"
@@ -12,6 +12,8 @@
 #include "dialogs/u_temperature.h"
 #include "monitor_shared/About.h"
 #include "monitor_shared/program_block.h"
+
+using namespace dialogs;
 
 namespace hourly {
 

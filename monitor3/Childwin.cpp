@@ -6,10 +6,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "IntervalData.h"
 #include "common/u_dm.h"
-#include "monitor_shared/plan_rows.h"
+#include "monitor3/core/IntervalData.h"
+#include "monitor_shared/core/plan_rows.h"
 #include "platform/chart.h"
+
+using namespace common;
 
 namespace interval {
 

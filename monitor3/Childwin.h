@@ -4,12 +4,12 @@
 #include <memory>
 #include <vector>
 
-#include "IntervalForecast.h"
-#include "IntervalPeriod.h"
-#include "IntervalRows.h"
+#include "monitor3/core/IntervalForecast.h"
+#include "monitor3/core/IntervalPeriod.h"
+#include "monitor3/core/IntervalRows.h"
+#include "monitor3/core/u_config.h"
 #include "monitor_shared/IndicatorWindow.h"
-#include "platform/colors.h"
-#include "u_config.h"
+#include "platform/core/colors.h"
 
 class QLabel;
 class QLineEdit;
@@ -57,11 +57,11 @@ class TMDIChild : public monitor::IndicatorWindow {
 
     std::vector<TVal> Rows;
     double SumPower = 0.0;
-    Variant AvgPower;
+    common::Variant AvgPower;
     int MissingCount = 0;
     int Status = kNoStatus;
-    Variant ForecastMax;
-    Variant ForecastMin;
+    common::Variant ForecastMax;
+    common::Variant ForecastMin;
 
     QWidget* Panel4 = nullptr;
     QLabel* p_Status = nullptr;

@@ -7,22 +7,26 @@
 #include <QToolButton>
 
 #include "Childwin.h"
-#include "TestData.h"
 #include "common/u_dm.h"
 #include "dialogs/u_limits.h"
+#include "monitor3/core/TestData.h"
+#include "monitor3/core/u_config.h"
 #include "monitor_shared/About.h"
-#include "monitor_shared/window_logic.h"
+#include "monitor_shared/core/window_logic.h"
+#include "platform/core/process.h"
+#include "platform/core/timer.h"
+#include "platform/core/wall_clock.h"
 #include "platform/date_edit.h"
 #include "platform/handlers.h"
 #include "platform/messages.h"
-#include "platform/process.h"
 #include "platform/sound.h"
-#include "platform/timer.h"
-#include "platform/wall_clock.h"
-#include "u_config.h"
 #include "u_lines_param.h"
 #include "u_sel_int.h"
 #include "u_settings.h"
+
+using namespace dialogs;
+
+using namespace common;
 
 namespace interval {
 

@@ -9,6 +9,8 @@
 #include "u_sel_int.h"
 #include "u_settings.h"
 
+using namespace dialogs;
+
 namespace interval {
 
 namespace {

@@ -6,13 +6,13 @@ namespace interval {
 
 // The colours of the interval edition's chart lines and highlighted table
 // cells; besides the rows both monitors have, the average power.
-class Tf_lines_param : public LineColoursDialogBase {
+class Tf_lines_param : public dialogs::LineColoursDialogBase {
     Q_OBJECT
   public:
     explicit Tf_lines_param(QWidget* parent = nullptr);
 
     // The row "Средняя мощность".
-    ColorSwatch* const p_avg;
+    dialogs::ColorSwatch* const p_avg;
     QToolButton* const btn_avg;
 };
 

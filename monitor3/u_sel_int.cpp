@@ -8,7 +8,7 @@
 
 #include "platform/handlers.h"
 #include "platform/messages.h"
-#include "u_config.h"
+#include "monitor3/core/u_config.h"
 
 namespace interval {
 

@@ -9,10 +9,14 @@
 
 #include "common/u_dm.h"
 #include "dialogs/zvkDBGrid.h"
-#include "platform/dataset.h"
+#include "monitor3/core/u_config.h"
+#include "platform/core/dataset.h"
 #include "platform/messages.h"
 #include "platform/spin_edit.h"
-#include "u_config.h"
+
+using namespace dialogs;
+
+using namespace common;
 
 namespace interval {
 
@@ -101,10 +105,6 @@ void Tf_settings::CreateDecimalsBox() {
     RightColumn()->addWidget(GroupBox4);
 }
 
-std::vector<Tf_settings::BoxSetting> Tf_settings::OwnBoxSettings() const {
-    return {{cb_marks_avg, &Marks_avg}, {cb_stairs_avg, &Stairs_avg}, {cb_use_sound, &UseSound}};
-}
-
 void Tf_settings::ShowOwnSettings() {
     // Radio buttons of one group: both off first, so that a stored type
     // other than 1 or 3 leaves neither chosen.
@@ -114,9 +114,6 @@ void Tf_settings::ShowOwnSettings() {
     RadioButton2->setChecked(TypeInterval == 3);
     RadioButton1->setAutoExclusive(true);
     RadioButton2->setAutoExclusive(true);
-    SpinEdit3->SetValue(DimFact);
-    SpinEdit4->SetValue(DimPrognoz);
-    SpinEdit5->SetValue(DimAvg);
     FillIndicatorArray();
 }
 
@@ -151,9 +148,6 @@ bool Tf_settings::CanApply() {
 }
 
 void Tf_settings::StoreOwnSettings() {
-    DimFact = SpinEdit3->Value();
-    DimPrognoz = SpinEdit4->Value();
-    DimAvg = SpinEdit5->Value();
     TypeInterval = RadioButton1->isChecked() ? 1 : 3;
 }
 

@@ -28,7 +28,7 @@ extern TArr IndicatorArray;
 // the hourly monitor's dialog with the average-power line, the sound, the
 // interval type and the decimal places; the refresh period counts seconds, and
 // deleting an indicator asks first.
-class Tf_settings : public SettingsDialogBase {
+class Tf_settings : public dialogs::SettingsDialogBase {
     Q_OBJECT
   public:
     explicit Tf_settings(QWidget* parent = nullptr);
@@ -52,7 +52,6 @@ class Tf_settings : public SettingsDialogBase {
     platform::SpinEdit* SpinEdit5 = nullptr;
 
   protected:
-    std::vector<BoxSetting> OwnBoxSettings() const override;
     void ShowOwnSettings() override;
     void StoreOwnSettings() override;
     // Not without an interval type ("Выберите тип интервала").

@@ -7,14 +7,16 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "common/Kor_func.h"
+#include "common/core/Kor_func.h"
 #include "common/u_dm.h"
 #include "platform/chart.h"
 #include "platform/chart_print.h"
-#include "platform/errors.h"
+#include "platform/core/errors.h"
+#include "platform/core/wall_clock.h"
 #include "platform/handlers.h"
 #include "platform/messages.h"
-#include "platform/wall_clock.h"
+
+using namespace common;
 
 namespace monitor {
 

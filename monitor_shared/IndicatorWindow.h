@@ -6,11 +6,11 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "common/Kor_func.h"
-#include "platform/dataset.h"
-#include "platform/errors.h"
+#include "common/core/Kor_func.h"
+#include "monitor_shared/core/window_logic.h"
+#include "platform/core/dataset.h"
+#include "platform/core/errors.h"
 #include "platform/string_grid.h"
-#include "window_logic.h"
 
 class QMenu;
 class QAction;
@@ -111,13 +111,13 @@ class IndicatorWindow : public QWidget {
     // The plan of table column `col` (text `pppText`) and its points on the
     // plan and corridor series; the corridor only when `showCorridor` is on.
     // A row without a plan gets null points labelled `xLabel`.
-    void AddPlanPoints(int col, const Variant& ppp, const Variant& lower, const Variant& upper,
-                       const QString& pppText, const QString& xLabel, bool showCorridor,
-                       const PlanColors& colors);
+    void AddPlanPoints(int col, const common::Variant& ppp, const common::Variant& lower,
+                       const common::Variant& upper, const QString& pppText, const QString& xLabel,
+                       bool showCorridor, const PlanColors& colors);
     // The contract volume of table column `col` and its point; a null point
     // without a value or while `showRD` is off.
-    void AddContractPoint(int col, const Variant& rd, const QString& rdText, const QString& xLabel,
-                          bool showRD, const PlanColors& colors);
+    void AddContractPoint(int col, const common::Variant& rd, const QString& rdText,
+                          const QString& xLabel, bool showRD, const PlanColors& colors);
     // The manual value-axis range from MaxValue and MinValue.
     void SetValueAxis();
     // Full or short legend titles; the corridor in the legend or not.

@@ -18,14 +18,16 @@
 
 #include "IndicatorWindow.h"
 #include "common/connect_databases.h"
-#include "common/program_state.h"
+#include "common/core/program_state.h"
 #include "common/u_dm.h"
+#include "platform/core/errors.h"
+#include "platform/core/process.h"
+#include "platform/core/timer.h"
 #include "platform/date_edit.h"
-#include "platform/errors.h"
 #include "platform/handlers.h"
 #include "platform/messages.h"
-#include "platform/process.h"
-#include "platform/timer.h"
+
+using namespace common;
 
 namespace monitor {
 

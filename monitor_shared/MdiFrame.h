@@ -4,9 +4,9 @@
 #include <QMainWindow>
 #include <functional>
 
-#include "common/program_state.h"
-#include "platform/timer.h"
-#include "window_logic.h"
+#include "common/core/program_state.h"
+#include "platform/core/timer.h"
+#include "monitor_shared/core/window_logic.h"
 
 class QMdiArea;
 class QMdiSubWindow;

@@ -8,10 +8,10 @@
 
 #include "IndicatorWindow.h"
 #include "MdiFrame.h"
-#include "platform/desktop.h"
-#include "platform/errors.h"
+#include "platform/core/desktop.h"
+#include "platform/core/errors.h"
 #include "platform/handlers.h"
-#include "platform/registry.h"
+#include "platform/core/registry.h"
 
 namespace monitor {
 

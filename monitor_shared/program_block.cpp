@@ -2,10 +2,12 @@
 
 #include <QApplication>
 
+#include "common/core/u_excel.h"
 #include "common/u_dm.h"
-#include "common/u_excel.h"
 #include "platform/application.h"
 #include "platform/messages.h"
+
+using namespace common;
 
 namespace monitor {
 

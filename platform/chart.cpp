@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "errors.h"
+#include "platform/core/errors.h"
 
 namespace platform {
 

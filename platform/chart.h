@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "chart_model.h"
+#include "platform/core/chart_model.h"
 
 class QFont;
 class QPaintDevice;

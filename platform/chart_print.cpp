@@ -6,7 +6,7 @@
 #include <QPrinterInfo>
 
 #include "chart.h"
-#include "file_names.h"
+#include "platform/core/file_names.h"
 
 namespace platform {
 

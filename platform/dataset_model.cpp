@@ -6,10 +6,10 @@
 #include <climits>
 #include <cmath>
 
-#include "dataset.h"
-#include "errors.h"
+#include "platform/core/dataset.h"
+#include "platform/core/errors.h"
 #include "handlers.h"
-#include "numbers.h"
+#include "platform/core/numbers.h"
 
 namespace platform {
 

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QTextCharFormat>
 
-#include "wall_clock.h"
+#include "platform/core/wall_clock.h"
 
 namespace platform {
 

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "errors.h"
+#include "platform/core/errors.h"
 
 namespace platform {
 

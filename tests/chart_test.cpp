@@ -14,7 +14,7 @@
 #include <optional>
 
 #include "platform/chart_print.h"
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 
 using platform::Chart;
 using platform::ChartScale;

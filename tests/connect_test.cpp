@@ -5,17 +5,19 @@
 #include <QFileInfo>
 #include <QLineEdit>
 
-#include "common/Kor_func.h"
 #include "common/connect_databases.h"
-#include "common/connection_settings.h"
-#include "platform/connect_string.h"
-#include "platform/credentials.h"
-#include "platform/errors.h"
+#include "common/core/Kor_func.h"
+#include "common/core/connection_settings.h"
+#include "platform/core/connect_string.h"
+#include "platform/core/credentials.h"
+#include "platform/core/errors.h"
+#include "platform/core/registry.h"
+#include "platform/core/sessions.h"
+#include "platform/core/sql.h"
 #include "platform/logon_dialog.h"
-#include "platform/registry.h"
-#include "platform/sessions.h"
-#include "platform/sql.h"
 #include "test_support.h"
+
+using namespace common;
 
 using namespace testing_support;
 using platform::Registry;

@@ -9,21 +9,23 @@
 #include <QSqlQuery>
 #include <functional>
 
-#include "common/connection_settings.h"
-#include "common/u_config.h"
+#include "common/core/connection_settings.h"
+#include "common/core/u_config.h"
 #include "common/u_dm.h"
 #include "monitor/Childwin.h"
 #include "monitor/Main.h"
-#include "platform/compname.h"
-#include "platform/dataset.h"
-#include "platform/db_waits.h"
-#include "platform/errors.h"
+#include "platform/core/compname.h"
+#include "platform/core/dataset.h"
+#include "platform/core/db_waits.h"
+#include "platform/core/errors.h"
+#include "platform/core/process.h"
+#include "platform/core/registry.h"
+#include "platform/core/sessions.h"
+#include "platform/core/sql.h"
 #include "platform/logon_dialog.h"
-#include "platform/process.h"
-#include "platform/registry.h"
-#include "platform/sessions.h"
-#include "platform/sql.h"
 #include "test_support.h"
+
+using namespace common;
 
 using namespace testing_support;
 using platform::ExecSql;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/dataset.h"
-#include "platform/errors.h"
-#include "platform/sql.h"
+#include "platform/core/dataset.h"
+#include "platform/core/errors.h"
+#include "platform/core/sql.h"
 #include "test_support_core.h"
 
 using namespace testing_support;

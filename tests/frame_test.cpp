@@ -20,26 +20,28 @@
 #include <cmath>
 #include <functional>
 
-#include "common/u_config.h"
+#include "common/core/u_config.h"
 #include "common/u_dm.h"
 #include "monitor/Childwin.h"
 #include "monitor/Main.h"
 #include "monitor3/Childwin.h"
 #include "monitor3/Main.h"
-#include "monitor3/u_config.h"
+#include "monitor3/core/u_config.h"
 #include "platform/chart.h"
-#include "platform/compname.h"
-#include "platform/connect_string.h"
+#include "platform/core/compname.h"
+#include "platform/core/connect_string.h"
+#include "platform/core/db_waits.h"
+#include "platform/core/process.h"
+#include "platform/core/registry.h"
+#include "platform/core/sessions.h"
+#include "platform/core/sql.h"
+#include "platform/core/wall_clock.h"
 #include "platform/date_edit.h"
-#include "platform/db_waits.h"
 #include "platform/logon_dialog.h"
 #include "platform/messages.h"
-#include "platform/process.h"
-#include "platform/registry.h"
-#include "platform/sessions.h"
-#include "platform/sql.h"
-#include "platform/wall_clock.h"
 #include "test_support.h"
+
+using namespace common;
 
 using namespace testing_support;
 using platform::ExecSql;

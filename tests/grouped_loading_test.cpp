@@ -17,20 +17,22 @@
 #include <map>
 #include <tuple>
 
-#include "common/u_config.h"
+#include "common/core/u_config.h"
 #include "common/u_dm.h"
 #include "monitor/Childwin.h"
-#include "monitor/FeederData.h"
-#include "monitor/HourlyDisplay.h"
-#include "monitor/HourlyPeriod.h"
-#include "monitor_shared/row_values.h"
-#include "platform/compname.h"
-#include "platform/dataset.h"
-#include "platform/sessions.h"
-#include "platform/sql.h"
-#include "platform/wall_clock.h"
+#include "monitor/core/FeederData.h"
+#include "monitor/core/HourlyDisplay.h"
+#include "monitor/core/HourlyPeriod.h"
+#include "monitor_shared/core/row_values.h"
+#include "platform/core/compname.h"
+#include "platform/core/dataset.h"
+#include "platform/core/sessions.h"
+#include "platform/core/sql.h"
+#include "platform/core/wall_clock.h"
 #include "test_support.h"
 #include "tools/demo_data.h"
+
+using namespace common;
 
 using namespace testing_support;
 using namespace hourly;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "common/hour_key.h"
-#include "common/u_config.h"
-#include "monitor/HourlyDisplay.h"
-#include "platform/wall_clock.h"
+#include "common/core/hour_key.h"
+#include "common/core/u_config.h"
+#include "monitor/core/HourlyDisplay.h"
+#include "platform/core/wall_clock.h"
+
+using namespace common;
 
 namespace {
 

@@ -1,12 +1,14 @@
-#include "common/hourly_import.h"
+#include "common/core/hourly_import.h"
 
 #include <gtest/gtest.h>
 
 #include <QLocale>
 
-#include "common/hour_key.h"
-#include "platform/errors.h"
-#include "platform/wall_clock.h"
+#include "common/core/hour_key.h"
+#include "platform/core/errors.h"
+#include "platform/core/wall_clock.h"
+
+using namespace common;
 
 namespace {
 

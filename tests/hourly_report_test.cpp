@@ -5,12 +5,14 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
-#include "common/u_excel.h"
-#include "monitor/HourlyReport.h"
-#include "platform/errors.h"
-#include "platform/spreadsheet.h"
-#include "platform/wall_clock.h"
+#include "common/core/u_excel.h"
+#include "monitor/core/HourlyReport.h"
+#include "platform/core/errors.h"
+#include "platform/core/wall_clock.h"
+#include "platform/spreadsheet/spreadsheet.h"
 #include "spreadsheet_fixtures.h"
+
+using namespace common;
 
 namespace {
 

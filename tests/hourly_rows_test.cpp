@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "monitor/HourlyRows.h"
-#include "platform/wall_clock.h"
+#include "monitor/core/HourlyRows.h"
+#include "platform/core/wall_clock.h"
+
+using namespace common;
 
 namespace {
 

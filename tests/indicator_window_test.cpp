@@ -13,21 +13,23 @@
 #include <QToolButton>
 #include <cmath>
 
-#include "common/connection_settings.h"
-#include "common/hour_key.h"
-#include "common/u_config.h"
+#include "common/core/connection_settings.h"
+#include "common/core/hour_key.h"
+#include "common/core/u_config.h"
 #include "common/u_dm.h"
 #include "monitor/Childwin.h"
 #include "monitor/Main.h"
 #include "platform/chart.h"
-#include "platform/compname.h"
+#include "platform/core/compname.h"
+#include "platform/core/process.h"
+#include "platform/core/registry.h"
+#include "platform/core/sessions.h"
+#include "platform/core/sql.h"
+#include "platform/core/wall_clock.h"
 #include "platform/date_edit.h"
-#include "platform/process.h"
-#include "platform/registry.h"
-#include "platform/sessions.h"
-#include "platform/sql.h"
-#include "platform/wall_clock.h"
 #include "test_support.h"
+
+using namespace common;
 
 using namespace testing_support;
 using namespace hourly;

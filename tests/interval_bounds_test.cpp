@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "monitor3/IntervalPeriod.h"
-#include "platform/wall_clock.h"
+#include "monitor3/core/IntervalPeriod.h"
+#include "platform/core/wall_clock.h"
 
 namespace {
 

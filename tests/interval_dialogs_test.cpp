@@ -11,16 +11,20 @@
 #include "common/u_dm.h"
 #include "dialogs/u_objects.h"
 #include "dialogs/zvkDBGrid.h"
-#include "monitor3/u_config.h"
+#include "monitor3/core/u_config.h"
 #include "monitor3/u_lines_param.h"
 #include "monitor3/u_settings.h"
-#include "platform/colors.h"
-#include "platform/dataset.h"
+#include "platform/core/colors.h"
+#include "platform/core/dataset.h"
+#include "platform/core/sessions.h"
+#include "platform/core/sql.h"
 #include "platform/dataset_model.h"
-#include "platform/sessions.h"
 #include "platform/spin_edit.h"
-#include "platform/sql.h"
 #include "test_support.h"
+
+using namespace dialogs;
+
+using namespace common;
 
 using namespace testing_support;
 using namespace interval;

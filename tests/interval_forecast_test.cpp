@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "monitor3/IntervalForecast.h"
-#include "platform/wall_clock.h"
+#include "monitor3/core/IntervalForecast.h"
+#include "platform/core/wall_clock.h"
+
+using namespace common;
 
 namespace {
 

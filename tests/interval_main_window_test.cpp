@@ -18,30 +18,34 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include "common/connection_settings.h"
+#include "common/core/connection_settings.h"
 #include "common/u_dm.h"
 #include "dialogs/u_limits.h"
 #include "dialogs/u_objects.h"
 #include "monitor3/Childwin.h"
 #include "monitor3/Main.h"
 #include "monitor3/Program.h"
-#include "monitor3/u_config.h"
+#include "monitor3/core/u_config.h"
 #include "monitor3/u_lines_param.h"
 #include "monitor3/u_sel_int.h"
 #include "monitor3/u_settings.h"
 #include "monitor_shared/About.h"
 #include "platform/chart.h"
-#include "platform/compname.h"
+#include "platform/core/compname.h"
+#include "platform/core/desktop.h"
+#include "platform/core/process.h"
+#include "platform/core/registry.h"
+#include "platform/core/sessions.h"
+#include "platform/core/sql.h"
+#include "platform/core/wall_clock.h"
 #include "platform/date_edit.h"
-#include "platform/desktop.h"
-#include "platform/process.h"
-#include "platform/registry.h"
-#include "platform/sessions.h"
 #include "platform/sound.h"
 #include "platform/spin_edit.h"
-#include "platform/sql.h"
-#include "platform/wall_clock.h"
 #include "test_support.h"
+
+using namespace dialogs;
+
+using namespace common;
 
 using namespace testing_support;
 using namespace interval;
@@ -477,8 +481,9 @@ TEST_F(IntervalMainWindow, TimersFollowTheSettingsInSeconds) {
         int interval2;
     };
     const Case cases[] = {
-        {1, 5, 1, 10, true, 5000, true, 10000},       {0, 5, 0, 10, false, 5000, false, 10000},
-        {1, 0, 1, 0, false, -1, false, -1},  // 0: the timer does not fire
+        {1, 5, 1, 10, true, 5000, true, 10000},
+        {0, 5, 0, 10, false, 5000, false, 10000},
+        {1, 0, 1, 0, false, -1, false, -1},                // 0: the timer does not fire
         {1, 100000, 1, 61, true, 100000000, true, 61000},  // as stored
         {1, 75, 1, 90, true, 75000, true, 90000},
         {1, 3000000, 1, 2147483, true, 2147483647, true, 2147483000},  // the longest

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "monitor3/IntervalData.h"
-#include "monitor3/IntervalRows.h"
-#include "platform/wall_clock.h"
+#include "monitor3/core/IntervalData.h"
+#include "monitor3/core/IntervalRows.h"
+#include "platform/core/wall_clock.h"
+
+using namespace common;
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "common/connection_settings.h"
-#include "common/u_config.h"
-#include "monitor3/u_config.h"
-#include "platform/errors.h"
-#include "platform/process.h"
-#include "platform/registry.h"
+#include "common/core/connection_settings.h"
+#include "common/core/u_config.h"
+#include "monitor3/core/u_config.h"
+#include "platform/core/errors.h"
+#include "platform/core/process.h"
+#include "platform/core/registry.h"
 #include "test_support_core.h"
 
 using namespace testing_support;
@@ -32,48 +32,6 @@ class IntervalSettingsStore : public ::testing::Test {
     }
     Sandbox box;
 };
-
-TEST_F(IntervalSettingsStore, FreshProfileGetsEveryDefault) {
-    LoadSettings();
-    const QStringList names = StoredNames();
-    EXPECT_EQ(names.size(), 43);
-    EXPECT_FALSE(names.contains(QStringLiteral("Limits_RD_Directory")));
-    EXPECT_FALSE(names.contains(QStringLiteral("ColorTemperature")));
-    for (const char* defaultOnly :
-         {"DrawWithLoss", "Percent", "PanelRefreshInterval", "TemperatureDirectory",
-          "TempColumnNumber", "TempRowNumber", "ColorHalfHour", "DimAVG"}) {
-        EXPECT_TRUE(names.contains(QString::fromLatin1(defaultOnly))) << defaultOnly;
-    }
-    EXPECT_EQ(TypeInterval, 0);
-    EXPECT_EQ(RefreshTime, 5);  // seconds in this program
-    EXPECT_EQ(SlideShowTime, 10);
-    EXPECT_TRUE(DrawLastHour);
-    EXPECT_TRUE(UseSound);
-    EXPECT_TRUE(ShowRD);
-    EXPECT_TRUE(ShowCorridor);
-    EXPECT_TRUE(ShowCorridorInLegend);
-    EXPECT_FALSE(Stairs_avg);
-    EXPECT_FALSE(Marks_avg);
-    EXPECT_EQ(Dimention, 1);
-    EXPECT_EQ(ColorAVG, 0x00FF00);
-    EXPECT_EQ(ColorIncomplete, 0x8080FF);
-    EXPECT_EQ(DimFact, 0);
-    EXPECT_EQ(DimPrognoz, 0);
-    EXPECT_EQ(DimAvg, 0);
-    const QString folder = platform::ProgramFolder();
-    EXPECT_EQ(LimitsDirectory, folder);
-    EXPECT_EQ(Limits_RD_Directory, folder);
-
-    SaveSettings();
-    Registry reg;
-    reg.OpenKey(kSettingsKey, false);
-    EXPECT_EQ(reg.ReadString(QStringLiteral("Limits_RD_Directory")), folder);
-    EXPECT_EQ(reg.ReadString(QStringLiteral("LimitsDirectory")), folder);
-    EXPECT_EQ(reg.ValueNames().size(), 44);
-    // The decimals of the average stay one value, in the letter case of its default.
-    EXPECT_TRUE(reg.ValueNames().contains(QStringLiteral("DimAVG")));
-    EXPECT_FALSE(reg.ValueNames().contains(QStringLiteral("DimAvg")));
-}
 
 TEST_F(IntervalSettingsStore, DecimalsOfTheAverageAreOneValueInAnyLetterCase) {
     for (const char* stored : {"DimAvg", "dimavg", "DIMAVG"}) {

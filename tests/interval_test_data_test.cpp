@@ -7,11 +7,11 @@
 #include <map>
 #include <memory>
 
-#include "monitor3/TestData.h"
-#include "platform/errors.h"
-#include "platform/sessions.h"
-#include "platform/sql.h"
-#include "platform/wall_clock.h"
+#include "monitor3/core/TestData.h"
+#include "platform/core/errors.h"
+#include "platform/core/sessions.h"
+#include "platform/core/sql.h"
+#include "platform/core/wall_clock.h"
 #include "test_support_core.h"
 
 using namespace testing_support;

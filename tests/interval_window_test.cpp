@@ -8,20 +8,22 @@
 #include <QSqlQuery>
 #include <cmath>
 
-#include "common/hour_key.h"
+#include "common/core/hour_key.h"
 #include "common/u_dm.h"
 #include "monitor3/Childwin.h"
-#include "monitor3/u_config.h"
-#include "monitor_shared/row_values.h"
+#include "monitor3/core/u_config.h"
+#include "monitor_shared/core/row_values.h"
 #include "platform/chart.h"
-#include "platform/colors.h"
-#include "platform/compname.h"
-#include "platform/errors.h"
-#include "platform/process.h"
-#include "platform/sessions.h"
-#include "platform/sql.h"
-#include "platform/wall_clock.h"
+#include "platform/core/colors.h"
+#include "platform/core/compname.h"
+#include "platform/core/errors.h"
+#include "platform/core/process.h"
+#include "platform/core/sessions.h"
+#include "platform/core/sql.h"
+#include "platform/core/wall_clock.h"
 #include "test_support.h"
+
+using namespace common;
 
 using namespace testing_support;
 using namespace interval;

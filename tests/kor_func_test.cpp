@@ -1,4 +1,4 @@
-#include "common/Kor_func.h"
+#include "common/core/Kor_func.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/sessions.h"
-#include "platform/sql.h"
-#include "platform/wall_clock.h"
+#include "platform/core/sessions.h"
+#include "platform/core/sql.h"
+#include "platform/core/wall_clock.h"
 #include "test_support_core.h"
+
+using namespace common;
 
 using namespace testing_support;
 

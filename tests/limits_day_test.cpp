@@ -1,4 +1,4 @@
-#include "dialogs/limits_day.h"
+#include "dialogs/core/limits_day.h"
 
 #include <gtest/gtest.h>
 
@@ -8,17 +8,21 @@
 #include <QMap>
 #include <optional>
 
-#include "common/hour_key.h"
-#include "common/hourly_import.h"
-#include "common/u_excel.h"
+#include "common/core/hour_key.h"
+#include "common/core/hourly_import.h"
+#include "common/core/u_excel.h"
 #include "plan_rows.h"
-#include "platform/errors.h"
-#include "platform/sessions.h"
-#include "platform/spreadsheet.h"
-#include "platform/sql.h"
-#include "platform/wall_clock.h"
+#include "platform/core/errors.h"
+#include "platform/core/sessions.h"
+#include "platform/core/sql.h"
+#include "platform/core/wall_clock.h"
+#include "platform/spreadsheet/spreadsheet.h"
 #include "spreadsheet_fixtures.h"
 #include "test_support_core.h"
+
+using namespace dialogs;
+
+using namespace common;
 
 using namespace testing_support;
 using platform::ExecSql;

@@ -24,28 +24,32 @@
 #include <memory>
 #include <optional>
 
-#include "common/hour_key.h"
-#include "common/u_config.h"
+#include "common/core/hour_key.h"
+#include "common/core/u_config.h"
+#include "common/core/u_excel.h"
 #include "common/u_dm.h"
-#include "common/u_excel.h"
 #include "dialogs/u_limits.h"
 #include "dialogs/zvkDBGrid.h"
 #include "monitor/Childwin.h"
 #include "monitor/Main.h"
 #include "monitor/Program.h"
 #include "plan_rows.h"
-#include "platform/compname.h"
-#include "platform/dataset.h"
+#include "platform/core/compname.h"
+#include "platform/core/dataset.h"
+#include "platform/core/errors.h"
+#include "platform/core/process.h"
+#include "platform/core/sessions.h"
+#include "platform/core/sql.h"
+#include "platform/core/wall_clock.h"
 #include "platform/dataset_model.h"
 #include "platform/date_edit.h"
-#include "platform/errors.h"
 #include "platform/file_edit.h"
-#include "platform/process.h"
-#include "platform/sessions.h"
-#include "platform/sql.h"
-#include "platform/wall_clock.h"
 #include "spreadsheet_fixtures.h"
 #include "test_support.h"
+
+using namespace dialogs;
+
+using namespace common;
 
 using namespace testing_support;
 using platform::ExecSql;

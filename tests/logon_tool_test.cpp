@@ -9,17 +9,19 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "common/Kor_func.h"
 #include "common/connect_databases.h"
-#include "common/connection_settings.h"
+#include "common/core/Kor_func.h"
+#include "common/core/connection_settings.h"
 #include "logon/u_logon.h"
-#include "platform/connect_string.h"
-#include "platform/credentials.h"
+#include "platform/core/connect_string.h"
+#include "platform/core/credentials.h"
+#include "platform/core/registry.h"
+#include "platform/core/sessions.h"
 #include "platform/file_edit.h"
 #include "platform/logon_dialog.h"
-#include "platform/registry.h"
-#include "platform/sessions.h"
 #include "test_support.h"
+
+using namespace common;
 
 using namespace testing_support;
 using platform::Registry;

@@ -15,10 +15,10 @@
 #include <QWindow>
 #include <functional>
 
-#include "common/Kor_func.h"
 #include "common/connect_databases.h"
-#include "common/connection_settings.h"
-#include "common/u_config.h"
+#include "common/core/Kor_func.h"
+#include "common/core/connection_settings.h"
+#include "common/core/u_config.h"
 #include "common/u_dm.h"
 #include "dialogs/u_incl.h"
 #include "dialogs/u_objects.h"
@@ -27,15 +27,19 @@
 #include "monitor/Main.h"
 #include "monitor/Program.h"
 #include "platform/chart.h"
-#include "platform/compname.h"
+#include "platform/core/compname.h"
+#include "platform/core/errors.h"
+#include "platform/core/process.h"
+#include "platform/core/registry.h"
+#include "platform/core/sessions.h"
+#include "platform/core/sql.h"
+#include "platform/core/wall_clock.h"
 #include "platform/date_edit.h"
-#include "platform/errors.h"
-#include "platform/process.h"
-#include "platform/registry.h"
-#include "platform/sessions.h"
-#include "platform/sql.h"
-#include "platform/wall_clock.h"
 #include "test_support.h"
+
+using namespace dialogs;
+
+using namespace common;
 
 using namespace testing_support;
 using namespace hourly;
@@ -282,9 +286,9 @@ TEST_F(MainWindow, TimerIntervalsAsStoredUpToTheLongestATimerHolds) {
         int slideMs;
     };
     const Case cases[] = {
-        {0, 0, false, 0, false, 0},                 // 0: the timer does not fire
-        {-5, -1, false, 0, false, 0},               // below 0 likewise
-        {75, 90, true, 75 * 60000, true, 90000},    // above the dialog's 60: as stored
+        {0, 0, false, 0, false, 0},                       // 0: the timer does not fire
+        {-5, -1, false, 0, false, 0},                     // below 0 likewise
+        {75, 90, true, 75 * 60000, true, 90000},          // above the dialog's 60: as stored
         {100000, 3600, true, 2147483647, true, 3600000},  // held at the longest
         {71583, 61, true, 2147483647, true, 61000},       // would overflow an int
         {1, 1, true, 60000, true, 1000},

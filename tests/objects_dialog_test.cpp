@@ -17,11 +17,15 @@
 #include "dialogs/u_incl.h"
 #include "dialogs/u_objects.h"
 #include "dialogs/u_prop_fider.h"
-#include "platform/dataset.h"
+#include "platform/core/dataset.h"
+#include "platform/core/sessions.h"
+#include "platform/core/sql.h"
 #include "platform/dataset_model.h"
-#include "platform/sessions.h"
-#include "platform/sql.h"
 #include "test_support.h"
+
+using namespace dialogs;
+
+using namespace common;
 
 using namespace testing_support;
 using platform::ExecSql;

@@ -11,10 +11,10 @@
 #include <ostream>
 #include <string>
 
-#include "common/hour_key.h"
-#include "platform/dataset.h"
-#include "platform/sql.h"
-#include "platform/wall_clock.h"
+#include "common/core/hour_key.h"
+#include "platform/core/dataset.h"
+#include "platform/core/sql.h"
+#include "platform/core/wall_clock.h"
 
 namespace testing_support {
 
@@ -33,7 +33,7 @@ inline std::ostream& operator<<(std::ostream& os, const PlanRow& r) {
 
 // The stored key of hour `hour` of `day`.
 inline QString PlanKey(const QDate& day, int hour) {
-    return platform::DbDateTimeText(HourKey(day, hour));
+    return platform::DbDateTimeText(common::HourKey(day, hour));
 }
 
 // An indicator's rows of one day by hour (1..24); hours without a row are

@@ -14,15 +14,15 @@
 #include <QThread>
 #include <QTimer>
 
-#include "platform/compname.h"
-#include "platform/dataset.h"
+#include "platform/core/compname.h"
+#include "platform/core/dataset.h"
 #include "platform/date_edit.h"
-#include "platform/errors.h"
+#include "platform/core/errors.h"
 #include "platform/logon_dialog.h"
-#include "platform/process.h"
-#include "platform/sessions.h"
-#include "platform/sql.h"
-#include "platform/wall_clock.h"
+#include "platform/core/process.h"
+#include "platform/core/sessions.h"
+#include "platform/core/sql.h"
+#include "platform/core/wall_clock.h"
 #include "test_support.h"
 
 using namespace testing_support;

@@ -1,4 +1,4 @@
-#include "dialogs/reference_store.h"
+#include "dialogs/core/reference_store.h"
 
 #include <gtest/gtest.h>
 
@@ -6,13 +6,17 @@
 #include <functional>
 #include <optional>
 
-#include "common/hour_key.h"
-#include "platform/dataset.h"
-#include "platform/errors.h"
-#include "platform/sessions.h"
-#include "platform/sql.h"
-#include "platform/wall_clock.h"
+#include "common/core/hour_key.h"
+#include "platform/core/dataset.h"
+#include "platform/core/errors.h"
+#include "platform/core/sessions.h"
+#include "platform/core/sql.h"
+#include "platform/core/wall_clock.h"
 #include "test_support_core.h"
+
+using namespace dialogs;
+
+using namespace common;
 
 using namespace testing_support;
 using platform::ExecSql;

@@ -12,11 +12,11 @@
 #include <QSqlDatabase>
 #include <QToolButton>
 
-#include "logon/schema_script.h"
+#include "logon/core/schema_script.h"
 #include "logon/u_db.h"
-#include "platform/dataset.h"
-#include "platform/sessions.h"
-#include "platform/sql.h"
+#include "platform/core/dataset.h"
+#include "platform/core/sessions.h"
+#include "platform/core/sql.h"
 #include "test_support.h"
 
 namespace schema_fixture {

@@ -5,10 +5,10 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-#include "logon/schema_script.h"
+#include "logon/core/schema_script.h"
 #include "logon/u_db.h"
 #include "logon/u_logon.h"
-#include "platform/sessions.h"
+#include "platform/core/sessions.h"
 #include "schema_fixture.h"
 #include "test_support.h"
 

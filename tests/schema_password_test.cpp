@@ -3,10 +3,10 @@
 #include <QLabel>
 #include <QToolButton>
 
-#include "common/connection_settings.h"
-#include "logon/schema_script.h"
+#include "common/core/connection_settings.h"
+#include "logon/core/schema_script.h"
 #include "logon/u_db.h"
-#include "platform/credentials.h"
+#include "platform/core/credentials.h"
 #include "schema_fixture.h"
 #include "test_support.h"
 

@@ -16,8 +16,8 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "common/connection_settings.h"
-#include "common/u_config.h"
+#include "common/core/connection_settings.h"
+#include "common/core/u_config.h"
 #include "common/u_dm.h"
 #include "dialogs/u_incl.h"
 #include "dialogs/u_objects.h"
@@ -25,16 +25,20 @@
 #include "dialogs/zvkDBGrid.h"
 #include "monitor/Childwin.h"
 #include "monitor/Main.h"
-#include "platform/dataset.h"
+#include "platform/core/dataset.h"
+#include "platform/core/process.h"
+#include "platform/core/registry.h"
+#include "platform/core/sessions.h"
+#include "platform/core/sql.h"
+#include "platform/core/wall_clock.h"
 #include "platform/dataset_model.h"
 #include "platform/date_edit.h"
-#include "platform/process.h"
-#include "platform/registry.h"
-#include "platform/sessions.h"
 #include "platform/spin_edit.h"
-#include "platform/sql.h"
-#include "platform/wall_clock.h"
 #include "test_support.h"
+
+using namespace dialogs;
+
+using namespace common;
 
 using namespace testing_support;
 using namespace hourly;

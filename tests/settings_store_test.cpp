@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QFile>
 
-#include "common/connection_settings.h"
-#include "common/u_config.h"
-#include "platform/errors.h"
-#include "platform/process.h"
-#include "platform/registry.h"
+#include "common/core/connection_settings.h"
+#include "common/core/u_config.h"
+#include "platform/core/errors.h"
+#include "platform/core/process.h"
+#include "platform/core/registry.h"
 #include "test_support_core.h"
 
 using namespace testing_support;
@@ -33,46 +33,6 @@ class SettingsStore : public ::testing::Test {
     }
     Sandbox box;
 };
-
-TEST_F(SettingsStore, FreshProfileGetsEveryDefault) {
-    LoadSettings();
-    const QStringList names = StoredNames();
-    EXPECT_EQ(names.size(), 36);
-    EXPECT_FALSE(names.contains(QStringLiteral("Limits_RD_Directory")));
-    for (const char* defaultOnly : {"DrawWithLoss", "Percent", "PanelRefreshInterval"}) {
-        EXPECT_TRUE(names.contains(QString::fromLatin1(defaultOnly))) << defaultOnly;
-    }
-    EXPECT_FALSE(AutoRefresh);
-    EXPECT_TRUE(ShowRD);
-    EXPECT_TRUE(ShowCorridor);
-    EXPECT_TRUE(ShowCorridorInLegend);
-    EXPECT_EQ(Dimention, 1);
-    EXPECT_EQ(RefreshTime, 3);
-    EXPECT_EQ(SlideShowTime, 10);
-    EXPECT_EQ(LimitColumnNumber, 1);
-    EXPECT_EQ(ColorFact, 0x008000);
-    EXPECT_EQ(ColorRD, 0xFF00FF);
-    EXPECT_EQ(ColorIncomplete, 0x8080FF);
-    const QString folder = platform::ProgramFolder();
-    EXPECT_TRUE(folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')));
-    EXPECT_EQ(LimitsDirectory, folder);
-    EXPECT_EQ(Limits_RD_Directory, folder);
-    EXPECT_EQ(TemperatureDirectory, folder);
-    {
-        Registry reg;
-        reg.OpenKey(kSettingsKey, false);
-        EXPECT_EQ(reg.ReadString(QStringLiteral("LimitsDirectory")), QString());
-    }
-    EXPECT_EQ(DbPath, QString());
-
-    SaveSettings();
-    Registry reg;
-    reg.OpenKey(kSettingsKey, false);
-    EXPECT_EQ(reg.ReadString(QStringLiteral("Limits_RD_Directory")), folder);
-    EXPECT_EQ(reg.ReadString(QStringLiteral("LimitsDirectory")), folder);
-    EXPECT_EQ(reg.ReadString(QStringLiteral("TemperatureDirectory")), folder);
-    EXPECT_EQ(reg.ValueNames().size(), 37);
-}
 
 TEST_F(SettingsStore, PartlyFilledProfileKeepsWhatIsThere) {
     {

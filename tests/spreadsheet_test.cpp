@@ -1,4 +1,4 @@
-#include "platform/spreadsheet.h"
+#include "platform/spreadsheet/spreadsheet.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <QFile>
 #include <QLocale>
 
-#include "platform/compound_file.h"
-#include "platform/spreadsheet_backend.h"
+#include "platform/spreadsheet/compound_file.h"
+#include "platform/spreadsheet/spreadsheet_backend.h"
 #include "spreadsheet_fixtures.h"
 
 using platform::CellPosition;

@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "common/hour_key.h"
+#include "common/core/hour_key.h"
 #include "common/u_dm.h"
-#include "platform/dataset.h"
-#include "platform/errors.h"
-#include "platform/sessions.h"
-#include "platform/sql.h"
-#include "platform/wall_clock.h"
+#include "platform/core/dataset.h"
+#include "platform/core/errors.h"
+#include "platform/core/sessions.h"
+#include "platform/core/sql.h"
+#include "platform/core/wall_clock.h"
 #include "test_support.h"
+
+using namespace common;
 
 using namespace testing_support;
 using platform::ExecSql;

@@ -15,22 +15,24 @@
 #include <functional>
 #include <memory>
 
-#include "common/hour_key.h"
-#include "common/program_state.h"
-#include "common/u_config.h"
+#include "common/core/hour_key.h"
+#include "common/core/program_state.h"
+#include "common/core/u_config.h"
+#include "common/core/u_excel.h"
 #include "common/u_dm.h"
-#include "common/u_excel.h"
 #include "dialogs/u_temperature.h"
 #include "dialogs/zvkDBGrid.h"
-#include "platform/dataset.h"
+#include "platform/core/dataset.h"
+#include "platform/core/sessions.h"
+#include "platform/core/sql.h"
+#include "platform/core/wall_clock.h"
 #include "platform/dataset_model.h"
 #include "platform/date_edit.h"
 #include "platform/file_edit.h"
-#include "platform/sessions.h"
-#include "platform/sql.h"
-#include "platform/wall_clock.h"
 #include "spreadsheet_fixtures.h"
 #include "test_support.h"
+
+using namespace common;
 
 using namespace testing_support;
 using namespace hourly;

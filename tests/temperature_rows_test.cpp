@@ -3,11 +3,13 @@
 #include <cmath>
 #include <limits>
 
-#include "common/hour_key.h"
-#include "monitor/HourlyPeriod.h"
-#include "monitor/TemperatureRows.h"
-#include "platform/chart_model.h"
-#include "platform/wall_clock.h"
+#include "common/core/hour_key.h"
+#include "monitor/core/HourlyPeriod.h"
+#include "monitor/core/TemperatureRows.h"
+#include "platform/core/chart_model.h"
+#include "platform/core/wall_clock.h"
+
+using namespace common;
 
 namespace {
 

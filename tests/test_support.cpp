@@ -17,11 +17,15 @@
 #include <QWidget>
 #include <memory>
 
-#include "common/connection_settings.h"
+#include "common/core/connection_settings.h"
 #include "common/u_dm.h"
 #include "dialogs/editor_dialogs.h"
+#include "platform/core/registry.h"
 #include "platform/modal_form.h"
-#include "platform/registry.h"
+
+using namespace dialogs;
+
+using namespace common;
 
 namespace testing_support {
 

@@ -8,14 +8,14 @@
 #include <QThread>
 #include <cstdlib>
 
-#include "common/connection_settings.h"
+#include "common/core/connection_settings.h"
 #include "db/schema.h"
-#include "logon/schema_script.h"
-#include "platform/connect_string.h"
-#include "platform/errors.h"
-#include "platform/registry.h"
-#include "platform/sessions.h"
-#include "platform/sql.h"
+#include "logon/core/schema_script.h"
+#include "platform/core/connect_string.h"
+#include "platform/core/errors.h"
+#include "platform/core/registry.h"
+#include "platform/core/sessions.h"
+#include "platform/core/sql.h"
 
 namespace testing_support {
 

@@ -1,4 +1,4 @@
-#include "common/u_excel.h"
+#include "common/core/u_excel.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,8 @@
 #include <climits>
 
 #include "spreadsheet_fixtures.h"
+
+using namespace common;
 
 using spreadsheet_fixtures::Fixture;
 using spreadsheet_fixtures::Scratch;

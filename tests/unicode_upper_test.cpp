@@ -1,4 +1,4 @@
-#include "platform/unicode_upper.h"
+#include "platform/core/unicode_upper.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include "platform/sessions.h"
+#include "platform/core/sessions.h"
 
 namespace {
 

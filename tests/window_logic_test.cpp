@@ -1,11 +1,11 @@
-#include "monitor_shared/window_logic.h"
+#include "monitor_shared/core/window_logic.h"
 
 #include <gtest/gtest.h>
 
 #include <QLocale>
 
-#include "platform/chart_model.h"
-#include "platform/timer.h"
+#include "platform/core/chart_model.h"
+#include "platform/core/timer.h"
 
 namespace {
 

@@ -9,11 +9,13 @@
 #include <memory>
 
 #include "dialogs/zvkDBGrid.h"
-#include "platform/dataset.h"
+#include "platform/core/dataset.h"
+#include "platform/core/sessions.h"
+#include "platform/core/sql.h"
 #include "platform/dataset_model.h"
-#include "platform/sessions.h"
-#include "platform/sql.h"
 #include "test_support.h"
+
+using namespace dialogs;
 
 using namespace testing_support;
 using platform::DataSet;

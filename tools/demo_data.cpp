@@ -15,13 +15,15 @@
 #include <utility>
 #include <vector>
 
-#include "common/Kor_func.h"
-#include "common/hour_key.h"
+#include "common/core/Kor_func.h"
+#include "common/core/hour_key.h"
 #include "db/schema.h"
-#include "platform/dataset.h"
-#include "platform/errors.h"
-#include "platform/sql.h"
-#include "platform/wall_clock.h"
+#include "platform/core/dataset.h"
+#include "platform/core/errors.h"
+#include "platform/core/sql.h"
+#include "platform/core/wall_clock.h"
+
+using namespace common;
 
 namespace demo {
 

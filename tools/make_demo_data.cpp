@@ -11,16 +11,16 @@
 #include <QTextStream>
 #include <algorithm>
 
-#include "common/connection_settings.h"
+#include "common/core/connection_settings.h"
 #include "db/schema.h"
-#include "monitor3/u_config.h"
-#include "platform/compname.h"
-#include "platform/credentials.h"
-#include "platform/errors.h"
-#include "platform/registry.h"
-#include "platform/sessions.h"
-#include "platform/wall_clock.h"
-#include "tools/demo_data.h"
+#include "monitor3/core/u_config.h"
+#include "platform/core/compname.h"
+#include "platform/core/credentials.h"
+#include "platform/core/errors.h"
+#include "platform/core/registry.h"
+#include "platform/core/sessions.h"
+#include "platform/core/wall_clock.h"
+#include "demo_data.h"
 
 namespace {
 

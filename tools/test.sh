@@ -9,6 +9,10 @@ cd "$root"
 
 if [ -z "${KVADROL_TESTS_BUILT:-}" ]; then
     bash tools/install-deps.sh
+    # The layers without widgets alone first, with no Qt Widgets configured:
+    # a widget include in a core unit stops the run here.
+    cmake -S . -B build-core -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKVADROL_CORE_ONLY=ON
+    cmake --build build-core -j"$(nproc)"
     cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     cmake --build build -j"$(nproc)"
     export KVADROL_TESTS_BUILT=1
@@ -45,5 +49,9 @@ dbus-run-session -- bash -c '
     echo -n kvadrol-tests | gnome-keyring-daemon --login >/dev/null 2>&1
     gnome-keyring-daemon --start --components=secrets >/dev/null 2>&1
     export KVADROL_TEST_KEYRING=1
+    # The tests of the core-only build (when it was built), then all tests.
+    if [ -f build-core/CTestTestfile.cmake ]; then
+        ctest --test-dir build-core --output-on-failure -j"$(nproc)"
+    fi
     ctest --test-dir build --output-on-failure -j"$(nproc)"
 '

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+#include "platform/core/sql.h"
+#include "prepared_query.h"
+
+namespace monitor {
+
+// A feeder of an indicator as the metering statements read it: its key, the
+// channel its direction selects (1 receipt, 2 delivery) and the sign with
+// which it enters the indicator's sum.
+struct SummedFeeder {
+    int sybRnk = 0;
+    int nOb = 0;
+    int nFid = 0;
+    int nGrTy = 1;
+    int z = 1;
+};
+
+// What sets the metering statement of an edition apart: its table, the
+// columns that name a slot of the period (day and half-hour, or day and
+// interval number) and the condition of the period with its named values.
+struct MeteringPeriod {
+    QString table;
+    QStringList slotColumns;
+    QString condition;
+    platform::SqlParams values;
+    int valuesPerFeeder = 0;  // the most values a feeder can have in the period
+    // Where a value stands, for a report, from a row that begins with the
+    // slot columns ("15.06.2026, 02:00-03:00").
+    std::function<QString(const QSqlQuery& row)> slotText;
+};
+
+// The feeders of a statement grouped as the statement reads them: one group
+// per object, channel and sign, in which no feeder number stands twice (a
+// feeder listed twice goes into a second group, so that it counts twice),
+// with at most `maxFeeders` feeders, in the order the feeders come.
+struct FeederGroup {
+    int sybRnk = 0;
+    int nOb = 0;
+    int nGrTy = 1;
+    int z = 1;
+    std::vector<int> nFids;
+};
+std::vector<FeederGroup> GroupFeeders(const std::vector<SummedFeeder>& feeders, size_t maxFeeders);
+
+// The values of an indicator's feeders in the slots of a period, summed per
+// slot by the metering database. Each result row holds the slot columns,
+// then `total` (the usable values times the sign of their feeder, summed),
+// `found` (how many usable values there were) and `given` (how many values
+// were not Null). A value is usable when it is a number between -1e300 and
+// 1e300: sums of such values stay finite; the others are left out and
+// described in the refresh's problems.
+//
+// On PostgreSQL one statement reads every feeder, the feeder numbers of each
+// group as an array, and the server sums by hash (see the metering session's
+// settings); a statement that reads half a million values or more has groups
+// of at most 250 feeders, which the server's parallel workers scan side by
+// side. Elsewhere one statement per group reads its rows in the order of
+// the covering index of db/metering_sqlite.sql, so that the database sums
+// them as they come, without sorting: the rows of a slot then come once per
+// group and add up.
+class MeteringSums {
+  public:
+    explicit MeteringSums(QString connectionName);
+
+    using RowReader = std::function<void(const QSqlQuery& row)>;
+    void Load(const MeteringPeriod& period, const std::vector<SummedFeeder>& feeders,
+              const RowReader& read, QStringList& problems);
+
+    // The one statement that reads the sums of all groups on PostgreSQL, its
+    // values put into `values`.
+    static QString OneStatement(const MeteringPeriod& period,
+                                const std::vector<FeederGroup>& groups,
+                                platform::SqlParams& values);
+
+    // How many statements the last Load ran to read the sums.
+    int StatementsRun() const { return statementsRun_; }
+
+    // Column numbers of a result row after the slot columns.
+    static int TotalColumn(const MeteringPeriod& p) {
+        return static_cast<int>(p.slotColumns.size());
+    }
+    static int FoundColumn(const MeteringPeriod& p) { return TotalColumn(p) + 1; }
+
+  private:
+    // Runs a statement, reads its rows and tells whether values that are not
+    // usable were among them.
+    bool Sum(const QString& sql, const platform::SqlParams& values, int givenColumn,
+             const RowReader& read);
+    void ReportUnusable(const MeteringPeriod& period, const std::vector<FeederGroup>& groups,
+                        QStringList& problems);
+
+    PreparedQueries queries_;
+    int statementsRun_ = 0;
+};
+
+}  // namespace monitor

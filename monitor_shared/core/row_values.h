@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "common/core/Kor_func.h"
+#include "platform/core/numbers.h"
+
+class QDate;
+class QDateTime;
+
+// Values of the rows both monitors compute alike, without widgets.
+namespace monitor {
+
+// A metering or plan value as either engine hands it out: a finite number, or
+// text that reads as one. False for anything else, infinities and NaN
+// included (SQLite keeps 'inf' as a number, PostgreSQL has a numeric NaN).
+bool ToNumber(const QVariant& value, double& out);
+
+// What a refresh reports for a value that is not a number.
+QString NotANumberText(const QVariant& value);
+
+// The largest magnitude a metering, plan, contract or temperature value may
+// have, so that sums of many of them and what is derived from them stay
+// finite; a value at or beyond it is not taken.
+inline constexpr double kLargestMeteringValue = platform::kLargestNumber;
+
+// What a refresh reports for a value beyond that magnitude.
+QString OutOfRangeText(double value);
+
+// What a refresh reports for a value it leaves out: no number, or beyond the
+// largest magnitude.
+QString ValueProblemText(const QVariant& value);
+
+// Where a value stands, for a report: the hour `hour` (1 to 24, or 25 on
+// the day the clock goes back) of `day`, "15.06.2026, 02:00-03:00"; the hour
+// of a stored hour key, named as the input dialogs name it; the interval
+// `number` of `minutes` minutes, counted from midnight,
+// "15.06.2026, 09:51-09:54".
+QString HourText(const QDate& day, int hour);
+QString HourKeyText(const QDateTime& key);
+QString IntervalText(const QDate& day, int number, int minutes);
+// The report of a problem with the value at `where`.
+QString ProblemAt(const QString& where, const QString& problem);
+
+// Null stays Null; a value that is not a usable number (no number, or at or
+// beyond the largest magnitude) reads as Null and is described in
+// `problems`, naming `where` it stands.
+common::Variant UsableOrNull(const QVariant& value, const QString& where, QStringList& problems);
+
+// The largest corridor bound: that of an allowed percentage so large that
+// the product would be beyond every number. Far above every value, yet the
+// chart's axis can still span from its negative to it.
+inline constexpr double kWidestCorridor = 1e306;
+
+// Deviation of a row's consumption from its plan and the corridor around the
+// plan.
+struct Deviation {
+    common::Variant dev;  // percent, to hundredths; Null without consumption or at 1000 % or more
+    double upper = 0.0;
+    double lower = 0.0;
+};
+
+// For a plan other than 0: the deviation of `fact` in percent and the bounds
+// plan × (1 ± s × allowed percent / 100), all rounded to hundredths with halves
+// to even, where s is the sign of the plan rounded to a whole number (so a
+// plan of 0.5 or less either way has both bounds on the plan, and a negative
+// plan keeps its upper bound above the lower one).
+Deviation DeviationFromPlan(const common::Variant& fact, double ppp, double allowPercent);
+
+// Gives a row with a plan other than 0 its deviation and corridor; a row
+// without a plan, or with a plan of 0, keeps what it has (Null, 0, 0 after
+// the reset of every refresh).
+template <class Row>
+void SetDeviation(Row& row, double allowPercent) {
+    if (row.ppp && *row.ppp != 0) {
+        const Deviation d = DeviationFromPlan(row.fact, *row.ppp, allowPercent);
+        row.dev = d.dev;
+        row.upper = d.upper;
+        row.lower = d.lower;
+    }
+}
+
+}  // namespace monitor
