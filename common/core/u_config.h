@@ -12,40 +12,13 @@ namespace hourly {
 // globals of their names refer to them.
 
 inline settings::SharedValues SharedSettings;
-inline bool& AutoRefresh = SharedSettings.AutoRefresh;
-inline bool& Stairs = SharedSettings.Stairs;
-inline bool& Marks = SharedSettings.Marks;
-inline bool& DrawTemperature = SharedSettings.DrawTemperature;
-inline bool& DrawFullHour = SharedSettings.DrawFullHour;
-inline bool& DrawTitle = SharedSettings.DrawTitle;
-inline bool& DrawLastHour = SharedSettings.DrawLastHour;
-inline bool& SlideShow = SharedSettings.SlideShow;
-inline bool& OneFileLimit = SharedSettings.OneFileLimit;
-inline bool& ShowRD = SharedSettings.ShowRD;
-inline bool& FullLegendName = SharedSettings.FullLegendName;
-inline bool& ShowCorridor = SharedSettings.ShowCorridor;
-inline bool& ShowCorridorInLegend = SharedSettings.ShowCorridorInLegend;
-inline QString& LimitsDirectory = SharedSettings.LimitsDirectory;
+#include "shared_setting_names.h"  // RefreshTime in minutes
+// Kept by the hourly monitor alone of the two.
 inline QString& TemperatureDirectory = SharedSettings.TemperatureDirectory;
 inline int& TempColumnNumber = SharedSettings.TempColumnNumber;
 inline int& TempRowNumber = SharedSettings.TempRowNumber;
-inline int& LimitColumnNumber = SharedSettings.LimitColumnNumber;
-inline int& LimitRowNumber = SharedSettings.LimitRowNumber;
-inline int& Limit_RD_ColumnNumber = SharedSettings.Limit_RD_ColumnNumber;
-inline int& Limit_RD_RowNumber = SharedSettings.Limit_RD_RowNumber;
-inline int& Dimention = SharedSettings.Dimention;
-inline int& RefreshTime = SharedSettings.RefreshTime;  // minutes
-inline int& SlideShowTime = SharedSettings.SlideShowTime;
-inline int& ColorFact = SharedSettings.ColorFact;
-inline int& ColorPPP = SharedSettings.ColorPPP;
-inline int& ColorRD = SharedSettings.ColorRD;
-inline int& ColorCor = SharedSettings.ColorCor;
-inline int& ColorPerebor = SharedSettings.ColorPerebor;
-inline int& ColorHalfPerebor = SharedSettings.ColorHalfPerebor;
 inline int& ColorHalfHour = SharedSettings.ColorHalfHour;
-inline int& ColorIncomplete = SharedSettings.ColorIncomplete;
 extern int ColorTemperature;
-inline QString& Limits_RD_Directory = SharedSettings.Limits_RD_Directory;
 
 // Not stored.
 extern bool WithBypass;

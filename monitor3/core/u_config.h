@@ -13,37 +13,11 @@ namespace interval {
 // names refer to them.
 
 inline settings::SharedValues SharedSettings;
-inline bool& AutoRefresh = SharedSettings.AutoRefresh;
-inline bool& Stairs = SharedSettings.Stairs;
-inline bool& Marks = SharedSettings.Marks;
+// RefreshTime in seconds; DrawTemperature and DrawLastHour are kept, nothing
+// here consults them.
+#include "common/core/shared_setting_names.h"
 extern bool Stairs_avg;
 extern bool Marks_avg;
-inline bool& DrawTemperature = SharedSettings.DrawTemperature;  // kept, nothing here consults it
-inline bool& DrawFullHour = SharedSettings.DrawFullHour;
-inline bool& DrawTitle = SharedSettings.DrawTitle;
-inline bool& DrawLastHour = SharedSettings.DrawLastHour;  // kept, nothing here consults it
-inline bool& SlideShow = SharedSettings.SlideShow;
-inline bool& OneFileLimit = SharedSettings.OneFileLimit;
-inline bool& ShowRD = SharedSettings.ShowRD;
-inline bool& FullLegendName = SharedSettings.FullLegendName;
-inline bool& ShowCorridor = SharedSettings.ShowCorridor;
-inline bool& ShowCorridorInLegend = SharedSettings.ShowCorridorInLegend;
-inline QString& LimitsDirectory = SharedSettings.LimitsDirectory;
-inline QString& Limits_RD_Directory = SharedSettings.Limits_RD_Directory;
-inline int& LimitColumnNumber = SharedSettings.LimitColumnNumber;
-inline int& LimitRowNumber = SharedSettings.LimitRowNumber;
-inline int& Limit_RD_ColumnNumber = SharedSettings.Limit_RD_ColumnNumber;
-inline int& Limit_RD_RowNumber = SharedSettings.Limit_RD_RowNumber;
-inline int& Dimention = SharedSettings.Dimention;
-inline int& RefreshTime = SharedSettings.RefreshTime;  // seconds
-inline int& SlideShowTime = SharedSettings.SlideShowTime;
-inline int& ColorFact = SharedSettings.ColorFact;
-inline int& ColorPPP = SharedSettings.ColorPPP;
-inline int& ColorRD = SharedSettings.ColorRD;
-inline int& ColorCor = SharedSettings.ColorCor;
-inline int& ColorPerebor = SharedSettings.ColorPerebor;
-inline int& ColorHalfPerebor = SharedSettings.ColorHalfPerebor;
-inline int& ColorIncomplete = SharedSettings.ColorIncomplete;
 extern int ColorAVG;
 extern int TypeInterval;  // minutes per interval: 1 or 3; 0 not chosen yet
 extern int DimFact;       // decimal places of the power values
