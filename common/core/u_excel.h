@@ -3,7 +3,7 @@
 // The monitors' routines for workbooks: an import reads 24 cells of a
 // workbook's first worksheet, the report of the day fills a template and
 // saves it as a new workbook. They work on the workbook layer of
-// platform/spreadsheet.h; no spreadsheet application is started.
+// platform/spreadsheet/spreadsheet.h; no spreadsheet application is started.
 
 #include <QString>
 #include <QVariant>

@@ -1,7 +1,7 @@
 #pragma once
 
 // Inside of the workbook layer: what each file kind provides, and the
-// helpers the kinds share. Not for use outside platform/spreadsheet*.cpp.
+// helpers the kinds share. Not for use outside platform/spreadsheet/.
 
 #include <QByteArray>
 #include <QDateTime>
