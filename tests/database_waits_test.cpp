@@ -199,7 +199,8 @@ TEST_F(PostgresWaits, ALockedTableEndsTheStatementAndTheRoundGoesOnWithoutWaitin
 
 // What the server does not end, the client does: a statement still running
 // at the round's deadline is cut off, the session's further statements of the
-// round fail at once, and the session is lost (logged on again later).
+// round fail at once, and the session is lost (logged on again later); other
+// sessions stay.
 TEST_F(PostgresWaits, AStatementPastTheRoundsDeadlineIsCutOffByTheClient) {
     REQUIRE_PG();
     session.StatementTimeoutMs = 0;  // the server sets no limit
@@ -239,6 +240,9 @@ TEST_F(PostgresWaits, AStatementPastTheRoundsDeadlineIsCutOffByTheClient) {
             EXPECT_LT(next.ms, 500);
         }
         EXPECT_FALSE(session.Alive());  // lost: the next round logs on again
+        // A session of this process that the round did not use is left
+        // alone (here it could be holding the very lock waited for).
+        EXPECT_TRUE(Timed([&] { ExecSql(kOther, QStringLiteral("select 1")); }).error.isEmpty());
         session.Reopen();
         EXPECT_TRUE(Timed([&] { ExecSql(c, QStringLiteral("select 1")); }).error.isEmpty());
     }

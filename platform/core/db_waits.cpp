@@ -83,10 +83,10 @@ WaitRound::WaitRound(std::chrono::milliseconds serverDeadline)
     Round().inRound = true;
     Round().started = Clock::now();
     if (serverDeadline.count() > 0) {
+        // Each connection is watched from its first statement in the round
+        // (OpenConnection), so that sessions the round does not use are left
+        // alone.
         Round().serverDeadline = Round().started + serverDeadline;
-        for (const QString& name : QSqlDatabase::connectionNames()) {
-            ArmRoundDeadline(name);
-        }
     }
 }
 
@@ -168,6 +168,9 @@ QSqlDatabase OpenConnection(const QString& connectionName) {
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
     if (!db.isOpen()) {
         throw DatabaseError(QStringLiteral("Нет подключения к базе данных"));
+    }
+    if (round.inRound && round.serverDeadline && !round.armed.contains(connectionName)) {
+        ArmRoundDeadline(connectionName);
     }
     return db;
 }
