@@ -48,8 +48,9 @@ class WaitRound {
 int BusyWaitMs();
 void SetBusyWaitMs(int ms);
 
-// Within a round with a deadline: the named server connection, just opened,
-// gets the round's deadline. Nothing outside such a round.
+// Within a round with a deadline: the named server connection gets the
+// round's deadline (when it is opened, or at its first statement in the
+// round). Nothing outside such a round.
 void ArmRoundDeadline(const QString& connectionName);
 
 // While it lives, the named server connection's statements have at most
