@@ -224,7 +224,6 @@ void PaintValueAxis(QPainter& painter, const ChartGeometry& geometry) {
     const QRectF& plot = geometry.Plot();
     const QFontMetricsF metrics(painter.font(), painter.device());
     const AxisTicks& ticks = geometry.Ticks();
-    painter.fillRect(plot, Qt::white);
     for (const double value : ticks.values) {
         const double y = geometry.Scale().Y(value);
         if (y < plot.top() || y > plot.bottom()) {
@@ -390,6 +389,7 @@ void Chart::Paint(QPainter& painter, const QRect& area) const {
     painter.setFont(font());
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    // The plot is white too: it needs no fill of its own.
     painter.fillRect(area, Qt::white);
     const ChartGeometry geometry = Geometry(area, painter.device());
     PaintTitle(painter, model_, geometry);

@@ -18,7 +18,7 @@ StringGrid::StringGrid(QWidget* parent)
         if (leftCol_ != value) {
             leftCol_ = value;
             scrolledByUser_ = true;
-            update();
+            UpdateCells();
         }
     });
     UpdateScrollBar();
@@ -41,7 +41,7 @@ void StringGrid::SetColCount(int count) {
     colCount_ = count;
     leftCol_ = std::clamp(leftCol_, 1, std::max(1, colCount_ - 1));
     UpdateScrollBar();
-    update();
+    UpdateCells();
 }
 
 void StringGrid::SetRowCount(int count) {
@@ -51,7 +51,7 @@ void StringGrid::SetRowCount(int count) {
     }
     cells_.resize(static_cast<size_t>(colCount_ * count));
     rowCount_ = count;
-    update();
+    UpdateCells();
 }
 
 void StringGrid::SetCell(int col, int row, const QString& text) {
@@ -59,7 +59,7 @@ void StringGrid::SetCell(int col, int row, const QString& text) {
         return;
     }
     cells_[static_cast<size_t>(row * colCount_ + col)] = text;
-    update();
+    UpdateCells();
 }
 
 QString StringGrid::Cell(int col, int row) const {
@@ -71,21 +71,21 @@ QString StringGrid::Cell(int col, int row) const {
 
 void StringGrid::ClearCells() {
     std::fill(cells_.begin(), cells_.end(), QString());
-    update();
+    UpdateCells();
 }
 
 void StringGrid::SetDefaultColWidth(int width) {
     defaultColWidth_ = width;
     std::fill(colWidths_.begin(), colWidths_.end(), width);
     UpdateScrollBar();
-    update();
+    UpdateCells();
 }
 
 void StringGrid::SetColWidth(int col, int width) {
     if (col >= 0 && col < colCount_) {
         colWidths_[static_cast<size_t>(col)] = width;
         UpdateScrollBar();
-        update();
+        UpdateCells();
     }
 }
 
@@ -95,7 +95,7 @@ int StringGrid::ColWidth(int col) const {
 
 void StringGrid::SetDefaultRowHeight(int height) {
     rowHeight_ = height;
-    update();
+    UpdateCells();
 }
 
 int StringGrid::ScrollBarValue() const {
@@ -114,7 +114,7 @@ void StringGrid::SetLeftCol(int col) {
     scrollBar_->blockSignals(true);
     scrollBar_->setValue(leftCol_);
     scrollBar_->blockSignals(false);
-    update();
+    UpdateCells();
 }
 
 int StringGrid::FullyVisibleColumns() const {
@@ -129,6 +129,16 @@ int StringGrid::LastLeftCol() const {
 
 int StringGrid::VisibleScrollableColumns() const {
     return std::max(1, FullyVisibleColumns());
+}
+
+int StringGrid::CellsHeight() const {
+    return height() - (scrollBar_->isHidden() ? 0 : scrollBar_->height());
+}
+
+void StringGrid::UpdateCells() {
+    // The scroll bar repaints itself when it changes: a refresh of the texts
+    // leaves it be.
+    update(0, 0, width(), CellsHeight());
 }
 
 void StringGrid::UpdateScrollBar() {

@@ -80,6 +80,10 @@ class StringGrid : public QWidget {
 
   private:
     void UpdateScrollBar();
+    // Height of the cells: the grid above its scroll bar.
+    int CellsHeight() const;
+    // Schedules a repaint of the cells.
+    void UpdateCells();
     int VisibleScrollableColumns() const;
 
     int colCount_ = 5;

@@ -443,6 +443,29 @@ TEST_P(IndicatorWindow, ValuesThatAreNotFiniteAreLeftOutAndReported) {
     EXPECT_FALSE(w->Stale()) << "the numbers shown are current";
 }
 
+// A half-hour where an added and a subtracted feeder each have a value beyond
+// the largest magnitude keeps the usable values of its other feeders, signed;
+// the half-hours around it are summed as usual.
+TEST_P(IndicatorWindow, UsableValuesBesideUnusableOnesKeepTheirSigns) {
+    if (Skipped())
+        GTEST_SKIP();
+    const Feeder out2{1, 10, 4, -1, -1};
+    Indicator(1, QStringLiteral("Смешанный получас"), 2, {kA, kB, kOut, out2});
+    Values(kA, kDay, 1, 4, 10);
+    Values(kB, kDay, 1, 4, 10);
+    Values(kOut, kDay, 1, 4, 4);
+    Values(out2, kDay, 1, 4, 4);
+    ExecSql(kMeter, QStringLiteral("update buf_v_int set val = 1e301 "
+                                   "where n_fid in (2, 4) and n_inter_ras = 2"));
+    Open(kDay);
+    TMDIChild* w = Window();
+    EXPECT_EQ(w->Rows[0].fact, 18.0);  // 12, then 10 - 4 with the bad values left out
+    EXPECT_EQ(w->Rows[1].fact, 24.0);  // 12 + 12
+    ASSERT_EQ(messages.messages().size(), 1u);
+    EXPECT_TRUE(messages.messages()[0].text.contains(QStringLiteral("1e+301")))
+        << messages.messages()[0].text.toStdString();
+}
+
 TEST_P(IndicatorWindow, NumbersOfAFailedRefreshAreMarkedAsOld) {
     if (Skipped())
         GTEST_SKIP();

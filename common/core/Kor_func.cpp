@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <span>
+#include <string>
+#include <string_view>
 
 #include "platform/core/codepage.h"
 #include "platform/core/wall_clock.h"
@@ -54,35 +57,51 @@ long double PowerOfTen(int digits) {
 }
 
 // `x` with `decimals` decimals, as QString::number(x, 'f', decimals) gives
-// it, only faster.
+// it, only faster: in `buffer`, or in `spare` when it does not fit there.
+std::string_view FixedChars(double x, int decimals, std::span<char> buffer, QByteArray& spare) {
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), x,
+                                      std::chars_format::fixed, decimals);
+    if (result.ec != std::errc()) {
+        spare = QByteArray::number(x, 'f', decimals);
+        return {spare.constData(), static_cast<size_t>(spare.size())};
+    }
+    return {buffer.data(), static_cast<size_t>(result.ptr - buffer.data())};
+}
+
 QString FixedText(double x, int decimals) {
     char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, decimals);
-    if (result.ec != std::errc()) {
-        return QString::number(x, 'f', decimals);
-    }
-    return QString::fromLatin1(buffer, static_cast<qsizetype>(result.ptr - buffer));
+    QByteArray spare;
+    const std::string_view text = FixedChars(x, decimals, buffer, spare);
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QString GroupedText(double x, const QLocale& locale, int maxDecimals = 2) {
-    const QString fixed = FixedText(std::fabs(x), maxDecimals);
-    const qsizetype dot = fixed.indexOf(QLatin1Char('.'));
-    const QString whole = fixed.left(dot);
-    QString fraction = fixed.mid(dot + 1);
-    while (fraction.endsWith(QLatin1Char('0'))) {
-        fraction.chop(1);
+    // Built in a buffer of characters: a table holds thousands of these.
+    char buffer[64];
+    QByteArray spare;
+    const std::string_view digits = FixedChars(std::fabs(x), maxDecimals, buffer, spare);
+    const size_t dot = digits.find('.');
+    const std::string_view whole = digits.substr(0, dot);
+    std::string_view fraction =
+        dot == std::string_view::npos ? std::string_view() : digits.substr(dot + 1);
+    while (!fraction.empty() && fraction.back() == '0') {
+        fraction.remove_suffix(1);
     }
-    QString grouped;
-    for (qsizetype i = 0; i < whole.size(); ++i) {
+    std::string grouped;
+    grouped.reserve(whole.size() + whole.size() / 3 + 1);
+    if (x < 0) {
+        grouped += '-';
+    }
+    for (size_t i = 0; i < whole.size(); ++i) {
         if (i > 0 && (whole.size() - i) % 3 == 0) {
-            grouped += QLatin1Char(' ');
+            grouped += ' ';
         }
         grouped += whole[i];
     }
-    QString text = x < 0 ? QStringLiteral("-") + grouped : grouped;
-    if (!fraction.isEmpty()) {
-        text += locale.decimalPoint() + fraction;
+    QString text = QString::fromLatin1(grouped.data(), static_cast<qsizetype>(grouped.size()));
+    if (!fraction.empty()) {
+        text += locale.decimalPoint() +
+                QString::fromLatin1(fraction.data(), static_cast<qsizetype>(fraction.size()));
     }
     return text;
 }

@@ -42,8 +42,8 @@ std::vector<TemperatureRow> LoadTemperatureRows(const QString& connectionName,
     rows.reserve(static_cast<size_t>(q.RecordCount()));
     for (int i = 0; i < q.RecordCount(); ++i) {
         const QDateTime key = platform::ParseDbDateTime(q.Value(i, keyField));
-        const Variant temperature =
-            monitor::UsableOrNull(q.Value(i, valueField), monitor::HourKeyText(key), problems);
+        const Variant temperature = monitor::UsableOrNull(
+            q.Value(i, valueField), [&key] { return monitor::HourKeyText(key); }, problems);
         rows.push_back({HourKeyReadBack(key), temperature});
     }
     return rows;

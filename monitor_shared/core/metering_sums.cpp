@@ -1,6 +1,7 @@
 #include "metering_sums.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <tuple>
 #include <unordered_set>
@@ -94,6 +95,29 @@ QString Aggregates(const QString& sign) {
         .arg(kUsable, sign);
 }
 
+// SQLite: the sum of the values of a slot, a value that is not usable
+// counted as an infinity (9e999 is one to SQLite), so that the sum is no
+// finite number exactly when the slot holds such a value; the sign applied
+// to the sum (a sum of negated values is the negated sum). Where every value
+// is usable, all values found are the usable ones. It saves the engine the
+// test and the count per value of the full form (Aggregates).
+QString MarkedAggregates(int sign) {
+    return QStringLiteral(
+               "%2 * sum(case when %1 then val when val is not null then 9e999 end) as total,\n"
+               "count(val) as found,\n"
+               "count(val) as given\n")
+        .arg(kUsable)
+        .arg(sign);
+}
+
+QString SlotKey(const QSqlQuery& row, int slotColumns) {
+    QString key;
+    for (int i = 0; i < slotColumns; ++i) {
+        key += row.value(i).toString() + QLatin1Char('\x1f');
+    }
+    return key;
+}
+
 }  // namespace
 
 std::vector<FeederGroup> GroupFeeders(const std::vector<SummedFeeder>& feeders, size_t maxFeeders) {
@@ -167,10 +191,17 @@ void MeteringSums::Load(const MeteringPeriod& period, const std::vector<SummedFe
         for (const FeederGroup& g : groups) {
             platform::SqlParams values = period.values;
             const QString condition = GroupCondition(g, 0, form, values);
+            const QString groupBy = QStringLiteral("\ngroup by %1").arg(slotList);
             const QString sql = QStringLiteral("select %1,\n").arg(slotList) +
                                 Aggregates(QString::number(g.z)) + Where(period, condition) +
-                                QStringLiteral("\ngroup by %1").arg(slotList);
-            unusable = Sum(sql, values, given, read) || unusable;
+                                groupBy;
+            if (form == ListForm::RangeOrNumbers) {
+                const QString marked = QStringLiteral("select %1,\n").arg(slotList) +
+                                       MarkedAggregates(g.z) + Where(period, condition) + groupBy;
+                unusable = SumMarked(period, marked, sql, values, read) || unusable;
+            } else {
+                unusable = Sum(sql, values, given, read) || unusable;
+            }
         }
     }
     if (unusable) {
@@ -190,6 +221,39 @@ bool MeteringSums::Sum(const QString& sql, const platform::SqlParams& values, in
     }
     queries_.Finish(query);
     return unusable;
+}
+
+bool MeteringSums::SumMarked(const MeteringPeriod& period, const QString& marked,
+                             const QString& full, const platform::SqlParams& values,
+                             const RowReader& read) {
+    const int slotColumns = static_cast<int>(period.slotColumns.size());
+    const int total = TotalColumn(period);
+    const int found = FoundColumn(period);
+    std::unordered_set<QString> withUnusable;
+    QSqlQuery& query = queries_.Run(marked, values);
+    ++statementsRun_;
+    while (query.next()) {
+        const QVariant sum = query.value(total);
+        if (query.value(found).toInt() > 0 && (sum.isNull() || !std::isfinite(sum.toDouble()))) {
+            withUnusable.insert(SlotKey(query, slotColumns));
+        } else {
+            read(query);
+        }
+    }
+    queries_.Finish(query);
+    if (withUnusable.empty()) {
+        return false;
+    }
+    // The slots with values that are not usable, in the full form.
+    QSqlQuery& again = queries_.Run(full, values);
+    ++statementsRun_;
+    while (again.next()) {
+        if (withUnusable.contains(SlotKey(again, slotColumns))) {
+            read(again);
+        }
+    }
+    queries_.Finish(again);
+    return true;
 }
 
 void MeteringSums::ReportUnusable(const MeteringPeriod& period,

@@ -64,7 +64,9 @@ std::vector<FeederGroup> GroupFeeders(const std::vector<SummedFeeder>& feeders, 
 // side. Elsewhere one statement per group reads its rows in the order of
 // the covering index of db/metering_sqlite.sql, so that the database sums
 // them as they come, without sorting: the rows of a slot then come once per
-// group and add up.
+// group and add up. On SQLite a statement first tells per slot only whether
+// all its values are usable; the few slots where not are read once more with
+// the test per value.
 class MeteringSums {
   public:
     explicit MeteringSums(QString connectionName);
@@ -93,6 +95,11 @@ class MeteringSums {
     // usable were among them.
     bool Sum(const QString& sql, const platform::SqlParams& values, int givenColumn,
              const RowReader& read);
+    // SQLite: runs `marked` (the sums with MarkedAggregates) and reads its
+    // rows; the slots whose values are not all usable are read from `full`
+    // (the statement with Aggregates) instead. Tells whether there were such.
+    bool SumMarked(const MeteringPeriod& period, const QString& marked, const QString& full,
+                   const platform::SqlParams& values, const RowReader& read);
     void ReportUnusable(const MeteringPeriod& period, const std::vector<FeederGroup>& groups,
                         QStringList& problems);
 

@@ -27,7 +27,7 @@ std::vector<PlanRow> ReadPlanRows(const QString& connectionName, int indicatorId
     rows.reserve(static_cast<size_t>(q.RecordCount()));
     for (int i = 0; i < q.RecordCount(); ++i) {
         const QDateTime key = platform::ParseDbDateTime(q.Value(i, keyField));
-        const QString where = HourKeyText(key);
+        const auto where = [&key] { return HourKeyText(key); };
         rows.push_back({key, UsableOrNull(q.Value(i, limitField), where, problems),
                         UsableOrNull(q.Value(i, rdField), where, problems)});
     }

@@ -76,13 +76,14 @@ QString ProblemAt(const QString& where, const QString& problem) {
     return where + QStringLiteral(": ") + problem;
 }
 
-Variant UsableOrNull(const QVariant& value, const QString& where, QStringList& problems) {
+Variant UsableOrNull(const QVariant& value, const std::function<QString()>& where,
+                     QStringList& problems) {
     if (value.isNull()) {
         return Variant();
     }
     double x = 0;
     if (!ToNumber(value, x) || !platform::IsUsableNumber(x)) {
-        problems << ProblemAt(where, ValueProblemText(value));
+        problems << ProblemAt(where(), ValueProblemText(value));
         return Variant();
     }
     return x;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 #include "common/core/Kor_func.h"
 #include "platform/core/numbers.h"
@@ -46,8 +47,10 @@ QString ProblemAt(const QString& where, const QString& problem);
 
 // Null stays Null; a value that is not a usable number (no number, or at or
 // beyond the largest magnitude) reads as Null and is described in
-// `problems`, naming `where` it stands.
-common::Variant UsableOrNull(const QVariant& value, const QString& where, QStringList& problems);
+// `problems`, naming where it stands: `where` gives the text, asked only
+// then (a table has thousands of values and seldom a bad one).
+common::Variant UsableOrNull(const QVariant& value, const std::function<QString()>& where,
+                             QStringList& problems);
 
 // The largest corridor bound: that of an allowed percentage so large that
 // the product would be beyond every number. Far above every value, yet the
