@@ -321,15 +321,15 @@ double MillisecondsOf(const std::function<void()>& step) {
 
 }  // namespace
 
-Bare::Bare(const std::string& key, bool postgres, const BareSpec& spec) {
+Bare::Bare(const std::string& key, bool postgres, const BareQuery& query) {
     QStringList numbers;
-    for (int i = 1; i <= spec.feeders; ++i) {
+    for (int i = 1; i <= query.feeders; ++i) {
         numbers << QString::number(i);
     }
     std::vector<std::pair<QString, QString>> selections = {
         {QStringLiteral("object"), QString()},
         {QStringLiteral("list"), QStringLiteral(" and n_fid in (%1)").arg(numbers.join(u','))},
-        {QStringLiteral("range"), QStringLiteral(" and n_fid between 1 and %1").arg(spec.feeders)},
+        {QStringLiteral("range"), QStringLiteral(" and n_fid between 1 and %1").arg(query.feeders)},
     };
     if (postgres) {
         selections.emplace_back(
@@ -338,29 +338,30 @@ Bare::Bare(const std::string& key, bool postgres, const BareSpec& spec) {
     }
     std::vector<std::pair<QString, QString>> forms;  // name, from-clause
     for (const auto& [selection, condition] : selections) {
-        forms.emplace_back(selection,
-                           QStringLiteral("%1 where %2%3").arg(spec.table, spec.where, condition));
+        forms.emplace_back(
+            selection, QStringLiteral("%1 where %2%3").arg(query.table, query.where, condition));
     }
-    if (postgres && spec.feeders > kArrayChunk) {
+    if (postgres && query.feeders > kArrayChunk) {
         // Arrays of a few hundred feeders each, which the server's parallel
         // workers scan side by side.
         QStringList parts;
-        for (int first = 1; first <= spec.feeders; first += kArrayChunk) {
+        for (int first = 1; first <= query.feeders; first += kArrayChunk) {
             parts << QStringLiteral("select * from %1 where %2 and n_fid = any('{%3}'::integer[])")
-                         .arg(spec.table, spec.where,
+                         .arg(query.table, query.where,
                               numbers.mid(first - 1, kArrayChunk).join(u','));
         }
         forms.emplace_back(QStringLiteral("arrays"),
                            QStringLiteral("(%1) t").arg(parts.join(QStringLiteral(" union all "))));
     }
     for (const auto& [form, from] : forms) {
-        for (const auto& [grouping, expression] : spec.groupings) {
-            candidates_.emplace_back(
-                form + QLatin1Char('/') + grouping,
-                QStringLiteral("select %1, %2 from %3 group by %1").arg(expression, spec.sum, from),
-                spec.values);
+        for (const auto& [grouping, expression] : query.groupings) {
+            candidates_.emplace_back(form + QLatin1Char('/') + grouping,
+                                     QStringLiteral("select %1, %2 from %3 group by %1")
+                                         .arg(expression, query.sum, from),
+                                     query.values);
             floor_.emplace_back(QStringLiteral("floor"),
-                                QStringLiteral("select count(val) from %1").arg(from), spec.values);
+                                QStringLiteral("select count(val) from %1").arg(from),
+                                query.values);
         }
     }
     static std::map<std::string, std::size_t> chosen;

@@ -137,7 +137,7 @@ class BareStatement {
 // PostgreSQL an array) and summed in several groupings; the fastest of them
 // (the smallest of a few runs each, chosen once per `key`) is the best bare
 // SQL. The floor reads the same rows as the best and returns only their count.
-struct BareSpec {
+struct BareQuery {
     QString table;
     QString where;  // the conditions other than the feeder numbers
     std::vector<std::pair<QString, QVariant>> values;
@@ -148,7 +148,7 @@ struct BareSpec {
 
 class Bare {
   public:
-    Bare(const std::string& key, bool postgres, const BareSpec& spec);
+    Bare(const std::string& key, bool postgres, const BareQuery& query);
     BareStatement& Best() { return candidates_[best_]; }
     BareStatement& Floor() { return floor_[best_]; }
 

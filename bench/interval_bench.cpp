@@ -89,21 +89,21 @@ std::unique_ptr<bench::Bare> MakeBare(const std::string& key, const bench::Setup
                                       const Bounds& bounds) {
     const auto [sybRnk, nOb] = s.objectByFeeders.at(feeders);
     const QVariant day = platform::DbDateTimeParam(bounds.periodBegin);
-    bench::BareSpec spec;
-    spec.table = QStringLiteral("buf_v_ob");
-    spec.where = QStringLiteral(
+    bench::BareQuery query;
+    query.table = QStringLiteral("buf_v_ob");
+    query.where = QStringLiteral(
         "syb_rnk = :s and n_ob = :o and n_gr_ty = 1 and interv = 1 "
         "and dd_mm_yyyy = :d and n_inter between :bi and :ei");
-    spec.values = {{QStringLiteral(":s"), sybRnk},
-                   {QStringLiteral(":o"), nOb},
-                   {QStringLiteral(":d"), day},
-                   {QStringLiteral(":bi"), bounds.BegInt()},
-                   {QStringLiteral(":ei"), bounds.EndInt()}};
-    spec.feeders = feeders;
-    spec.groupings = {{QStringLiteral("interval"), QStringLiteral("n_inter")},
-                      {QStringLiteral("day-interval"), QStringLiteral("dd_mm_yyyy, n_inter")}};
-    spec.sum = QStringLiteral("sum(val*60/1)");
-    return std::make_unique<bench::Bare>(key, s.engine.postgres, spec);
+    query.values = {{QStringLiteral(":s"), sybRnk},
+                    {QStringLiteral(":o"), nOb},
+                    {QStringLiteral(":d"), day},
+                    {QStringLiteral(":bi"), bounds.BegInt()},
+                    {QStringLiteral(":ei"), bounds.EndInt()}};
+    query.feeders = feeders;
+    query.groupings = {{QStringLiteral("interval"), QStringLiteral("n_inter")},
+                       {QStringLiteral("day-interval"), QStringLiteral("dd_mm_yyyy, n_inter")}};
+    query.sum = QStringLiteral("sum(val*60/1)");
+    return std::make_unique<bench::Bare>(key, s.engine.postgres, query);
 }
 
 void BM_Refresh(benchmark::State& state, std::string key, const bench::Setup* s, bool hourView,

@@ -120,19 +120,20 @@ Period DayPeriod() {
 std::unique_ptr<bench::Bare> MakeBare(const std::string& key, const bench::Setup& s, int feeders,
                                       const Period& period) {
     const auto [sybRnk, nOb] = s.objectByFeeders.at(feeders);
-    bench::BareSpec spec;
-    spec.table = QStringLiteral("buf_v_int");
-    spec.where = QStringLiteral(
+    bench::BareQuery query;
+    query.table = QStringLiteral("buf_v_int");
+    query.where = QStringLiteral(
         "syb_rnk = :s and n_ob = :o and n_gr_ty = 1 and dd_mm_yyyy between :b and :e");
-    spec.values = {{QStringLiteral(":s"), sybRnk},
-                   {QStringLiteral(":o"), nOb},
-                   {QStringLiteral(":b"), platform::DbDateTimeParam(period.begin)},
-                   {QStringLiteral(":e"), platform::DbDateTimeParam(period.end.addDays(-1))}};
-    spec.feeders = feeders;
-    spec.groupings = {{QStringLiteral("hour"), QStringLiteral("dd_mm_yyyy, (n_inter_ras + 1) / 2")},
-                      {QStringLiteral("half-hour"), QStringLiteral("dd_mm_yyyy, n_inter_ras")}};
-    spec.sum = QStringLiteral("sum(val)");
-    return std::make_unique<bench::Bare>(key, s.engine.postgres, spec);
+    query.values = {{QStringLiteral(":s"), sybRnk},
+                    {QStringLiteral(":o"), nOb},
+                    {QStringLiteral(":b"), platform::DbDateTimeParam(period.begin)},
+                    {QStringLiteral(":e"), platform::DbDateTimeParam(period.end.addDays(-1))}};
+    query.feeders = feeders;
+    query.groupings = {
+        {QStringLiteral("hour"), QStringLiteral("dd_mm_yyyy, (n_inter_ras + 1) / 2")},
+        {QStringLiteral("half-hour"), QStringLiteral("dd_mm_yyyy, n_inter_ras")}};
+    query.sum = QStringLiteral("sum(val)");
+    return std::make_unique<bench::Bare>(key, s.engine.postgres, query);
 }
 
 void BM_Refresh(benchmark::State& state, std::string key, const bench::Setup* s, bool month,
