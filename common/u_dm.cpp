@@ -46,11 +46,13 @@ TDM::TDM()
     q_fider.SetReadAhead(kFeederListReadAhead);
     q_sp.SetUpdateTable(QStringLiteral("vemta_sp"), {QStringLiteral("id")});
     OS_vemta.StatementTimeoutMs = kStatementTimeoutMs;
+    OS_vemta.LockTimeoutMs = kLockWaitMs;
     CompName = platform::ComputerName();
 }
 
 platform::WaitRound TDM::BeginRefresh() {
-    platform::WaitRound round{std::chrono::milliseconds(kRefreshDeadlineMs)};
+    platform::WaitRound round{std::chrono::milliseconds(kRefreshDeadlineMs),
+                              std::chrono::milliseconds(kLockWaitMs)};
     EnsureMeteringSession(OS_vemta);
     return round;
 }

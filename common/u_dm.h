@@ -36,13 +36,19 @@ class TDM {
 
     // Starts one refresh of all windows: brings a lost metering session back
     // (EnsureMeteringSession) and bounds the waits on busy databases until
-    // the returned round ends: locked files are waited for once, and what a
-    // server has not answered kRefreshDeadlineMs after the start is cut off.
+    // the returned round ends: locked files are waited for once, up to
+    // kLockWaitMs, and what a server has not answered kRefreshDeadlineMs
+    // after the start is cut off.
     [[nodiscard]] platform::WaitRound BeginRefresh();
 
     // Longest run or lock wait of a metering statement on a server, kept by
     // the server: the session stays usable.
     static constexpr int kStatementTimeoutMs = 4000;
+    // Longest wait of a refresh for a lock held elsewhere: a table locked on
+    // the metering server (each statement), a locked SQLite file (the whole
+    // refresh). Well below the statement limit, so that a lock that lasts
+    // holds the screen for a moment per refresh only.
+    static constexpr int kLockWaitMs = 400;
     // Longest time a refresh of all windows waits for a server in all, kept
     // by the client whatever the server does; a session cut off is logged on
     // again at the next refresh.

@@ -161,7 +161,7 @@ void TMainForm::SetTimerIntervals() {
 
 void TMainForm::Timer1Timer() {
     if (DateEdit1->Date() == platform::WallClockNow().date() && AutoRefresh) {
-        RefreshAll();
+        RunAutomatically([this] { RefreshAll(); });
     }
 }
 

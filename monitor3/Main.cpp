@@ -279,7 +279,7 @@ void TMainForm::btn_ovClick() {
 
 void TMainForm::Timer1Timer() {
     // The calendar set to today refreshes every window, once.
-    PresetHourAndDate();
+    RunAutomatically([this] { PresetHourAndDate(); });
     t_Alarm->SetEnabled(false);
 }
 

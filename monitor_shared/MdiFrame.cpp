@@ -14,6 +14,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
+#include <exception>
 #include <optional>
 
 #include "IndicatorWindow.h"
@@ -389,12 +390,22 @@ void MdiFrame::ForEachShownIndicator(const std::function<void(const IndicatorInf
 
 // One pass of loading windows: a refresh of all windows, or a rebuild. It
 // opens the data module's refresh round, keeps the user's input away and
-// collects the windows' errors, which it shows in one box when it ends. A
-// pass begun while another runs (a window made during a rebuild) joins it.
+// collects the windows' errors, which go to the error box when it ends (a box
+// that does not wait: the pass never holds the screen for the user). A pass
+// begun while another runs (a window made during a rebuild) joins it. How
+// long the pass held the screen, and whether a window could not be read,
+// set the pace of the automatic refreshes.
 class MdiFrame::LoadPass {
   public:
-    explicit LoadPass(MdiFrame& frame) : frame_(frame), outer_(frame.pass_) {
+    using Clock = AutomaticRefreshes::Clock;
+
+    explicit LoadPass(MdiFrame& frame)
+        : frame_(frame),
+          outer_(frame.pass_),
+          exceptions_(std::uncaught_exceptions()),
+          byUser_(!frame.automaticRun_) {
         if (outer_ == nullptr) {
+            started_ = Clock::now();
             round_.emplace(DM->BeginRefresh());
             blocked_.emplace(&frame);
             frame_.pass_ = this;
@@ -407,13 +418,15 @@ class MdiFrame::LoadPass {
         frame_.pass_ = nullptr;
         blocked_.reset();
         round_.reset();
-        // The box waits for the dispatcher; refreshes the timers start
-        // meanwhile are passes of their own, and they add no box on top.
-        if (!errors_.isEmpty() && !frame_.showingLoadErrors_) {
-            errors_.removeDuplicates();
-            frame_.showingLoadErrors_ = true;
-            platform::ShowApplicationError(errors_.join(QLatin1Char('\n')));
-            frame_.showingLoadErrors_ = false;
+        // An error that ends the pass itself (the indicator list cannot be
+        // read) goes to the error box on its own way.
+        const bool failed = !faults_.isEmpty() || std::uncaught_exceptions() > exceptions_;
+        const Clock::time_point ended = Clock::now();
+        frame_.automatic_.Ended(failed, ended - started_, ended);
+        try {
+            platform::ReportErrors(faults_, notices_, byUser_);
+        } catch (...) {
+            // Nothing leaves a destructor; the windows show what is stale.
         }
     }
     LoadPass(const LoadPass&) = delete;
@@ -430,19 +443,23 @@ class MdiFrame::LoadPass {
         } catch (const ValueProblems& e) {
             child->SetStale(false);
             frame_.ChildRefreshed(child);
-            pass.errors_ << platform::ErrorText(e);
+            pass.notices_ << platform::ErrorText(e);
         } catch (const std::exception& e) {
             child->SetStale(true);
-            pass.errors_ << platform::ErrorText(e);
+            pass.faults_ << platform::ErrorText(e);
         }
     }
 
   private:
     MdiFrame& frame_;
     LoadPass* outer_;
+    int exceptions_;
+    bool byUser_;  // not a timer's refresh
+    Clock::time_point started_;
     std::optional<platform::WaitRound> round_;
     std::optional<InputBlocked> blocked_;
-    QStringList errors_;
+    QStringList faults_;   // what could not be read
+    QStringList notices_;  // values left out
 };
 
 void MdiFrame::AddIndicatorWindow(IndicatorWindow* child, const QString& caption,
@@ -461,7 +478,26 @@ void MdiFrame::AddIndicatorWindow(IndicatorWindow* child, const QString& caption
     child->Tag = static_cast<int>(mdiArea->subWindowList().size()) - 1;
 }
 
+void MdiFrame::RunAutomatically(const std::function<void()>& work) {
+    const bool outer = automaticRun_;
+    automaticRun_ = true;
+    try {
+        work();
+    } catch (...) {
+        automaticRun_ = outer;
+        throw;
+    }
+    automaticRun_ = outer;
+}
+
 void MdiFrame::RefreshAll() {
+    if (automaticRun_ && !automatic_.MayStart(AutomaticRefreshes::Clock::now())) {
+        // A database keeps failing: the screen stays free until its turn.
+        for (IndicatorWindow* child : Windows()) {
+            child->SetStale(true);
+        }
+        return;
+    }
     {
         LoadPass pass(*this);
         // One failing window does not keep the others from being refreshed.

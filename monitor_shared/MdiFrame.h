@@ -5,8 +5,9 @@
 #include <functional>
 
 #include "common/core/program_state.h"
-#include "platform/core/timer.h"
+#include "monitor_shared/core/automatic_refresh.h"
 #include "monitor_shared/core/window_logic.h"
+#include "platform/core/timer.h"
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -70,10 +71,15 @@ class MdiFrame : public QMainWindow, public program::ProgramState {
     // server), then every child window in the order of the child list
     // (RefreshChild), each marked stale when it could not be read and
     // passed to ChildRefreshed otherwise; input is kept away meanwhile. The
-    // errors of the pass are shown afterwards in one box, and only while no
-    // such box of this frame is open. Exactly three windows are tiled side
-    // by side again.
+    // errors of the pass go to the application's error box, which does not
+    // wait: what could not be read replaces what the pass before could not,
+    // values left out are added. Exactly three windows are tiled side by side
+    // again. An automatic refresh (RunAutomatically) while a database keeps
+    // failing waits its turn (AutomaticRefreshes): it then only marks the
+    // windows as not current.
     void RefreshAll();
+    // The pace of the automatic refreshes.
+    AutomaticRefreshes& Automatic() { return automatic_; }
     // Refreshes one window in the same way.
     void RefreshOne(IndicatorWindow* child);
     // Destroys the windows and makes one for each indicator to be shown, as
@@ -271,6 +277,10 @@ class MdiFrame : public QMainWindow, public program::ProgramState {
     // True while a rebuild or refresh keeps the user's input away.
     bool IsInputBlocked() const { return inputBlocks_ > 0; }
 
+    // Runs `work` (a timer's handler) so that the refreshes it starts are
+    // automatic ones.
+    void RunAutomatically(const std::function<void()>& work);
+
   private:
     friend class InputBlocked;
     class LoadPass;
@@ -284,8 +294,9 @@ class MdiFrame : public QMainWindow, public program::ProgramState {
 
     CommandDialogs commandDialogs_;
     int inputBlocks_ = 0;
-    LoadPass* pass_ = nullptr;        // the pass loading windows now
-    bool showingLoadErrors_ = false;  // a pass's box of errors is open
+    LoadPass* pass_ = nullptr;  // the pass loading windows now
+    AutomaticRefreshes automatic_;
+    bool automaticRun_ = false;  // a timer's handler refreshes now
     bool shown_ = false;
 };
 

@@ -21,7 +21,7 @@ bool StartMonitor(const QString& applicationName, const std::function<void()>& m
         makeMainWindow();
     } catch (const std::exception& e) {
         // A settings value that cannot be read ends the start-up cleanly.
-        platform::ShowApplicationError(e);
+        platform::ShowApplicationErrorAndWait(e);
         finish();
         return false;
     }

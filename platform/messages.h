@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <exception>
 #include <functional>
+
+class QMessageBox;
 
 namespace platform {
 
@@ -10,7 +13,8 @@ enum class MessageKind { Information, Question, Error };
 
 // Every message box of the programs goes through here. A hook set by a test
 // receives the box instead of the screen: its result answers a question
-// (true = Yes) and is ignored for the other kinds.
+// (true = Yes) and is ignored for the other kinds. Setting a hook (or none)
+// starts the error box afresh: closed, nothing counted as seen.
 using MessageHook =
     std::function<bool(MessageKind kind, const QString& caption, const QString& text)>;
 void SetMessageHook(MessageHook hook);
@@ -21,9 +25,30 @@ void ShowMessage(const QString& text);
 // Yes/No question with the caption "Внимание!!!"; true for Yes.
 bool AskYesNo(const QString& text);
 
-// The application's error box: the error's own text, application title.
+// The application's error box (application title, the errors' own texts).
+// It never waits for the user: whoever reports goes on at once, and the
+// timers keep firing and refreshing while it is open. There is one such box
+// at most; what it shows is made of
+// - faults: what a round of work (a refresh of all windows) could not do
+//   now. Each round reports its own, which replace those of the round
+//   before; a round without faults takes them away. Faults the user closed
+//   the box on are not shown again while they stay the same, unless the
+//   round was asked for by the user (`byUser`);
+// - notices: single events (an error that ended a handler, values left out
+//   when they turned up), kept until the user closes the box.
+// The box closes by itself when nothing is left to show. Under a message
+// hook each new content goes to the hook, as a box that the user closes at
+// once.
+void ReportErrors(const QStringList& faults, const QStringList& notices, bool byUser = false);
+// An error that ended a handler: a notice in the error box.
 void ShowApplicationError(const QString& text);
 void ShowApplicationError(const std::exception& e);
+// Before the event loop runs (the start of a program that then ends): the
+// error in a box that waits until the user closes it.
+void ShowApplicationErrorAndWait(const QString& text);
+void ShowApplicationErrorAndWait(const std::exception& e);
+// The error box while it is open, else null.
+QMessageBox* OpenErrorBox();
 
 // Runs an event handler so that no exception leaves it: an error ends the
 // handler and is shown in the application's error box.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,9 +15,11 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStyle>
+#include <QTest>
 #include <cmath>
 #include <functional>
 
@@ -66,6 +69,10 @@ struct Edition {
     std::function<void(monitor::MdiFrame*, const QString& valueSql)> writeValue;
     // The window's alarm, where the edition has one.
     std::function<bool(monitor::MdiFrame*)> alarmOn;
+    // The refresh timer's tick with the automatic refresh on.
+    std::function<void(monitor::MdiFrame*)> tick;
+    // The refresh timer firing every `ms` with the automatic refresh on.
+    std::function<void(monitor::MdiFrame*, int ms)> runTimer;
 };
 
 void WriteHalfHour(monitor::MdiFrame* frame, const QString& valueSql) {
@@ -100,6 +107,15 @@ const Edition kHourly{
     [] { return hourly::StartupFailed; },
     WriteHalfHour,
     [](monitor::MdiFrame*) { return false; },
+    [](monitor::MdiFrame* frame) {
+        hourly::AutoRefresh = true;
+        static_cast<hourly::TMainForm*>(frame)->Timer1Timer();
+    },
+    [](monitor::MdiFrame* frame, int ms) {
+        hourly::AutoRefresh = true;
+        frame->Timer1->SetIntervalMs(ms);
+        frame->Timer1->SetEnabled(true);
+    },
 };
 
 const Edition kInterval{
@@ -121,6 +137,15 @@ const Edition kInterval{
     WriteInterval,
     [](monitor::MdiFrame* frame) {
         return static_cast<interval::TMainForm*>(frame)->t_Alarm->isActive();
+    },
+    [](monitor::MdiFrame* frame) {
+        interval::AutoRefresh = true;
+        static_cast<interval::TMainForm*>(frame)->Timer1Timer();
+    },
+    [](monitor::MdiFrame* frame, int ms) {
+        interval::AutoRefresh = true;
+        frame->Timer1->SetIntervalMs(ms);
+        frame->Timer1->SetEnabled(true);
     },
 };
 
@@ -181,9 +206,11 @@ class Frame : public ::testing::TestWithParam<const Edition*> {
         Start();
     }
     // Starts the monitor on this process's PostgreSQL database; the user
-    // gives the password in the logon dialog. `statementTimeoutMs`: the
-    // server's own limit of the session's statements.
-    void StartOnPostgres(int statementTimeoutMs = TDM::kStatementTimeoutMs) {
+    // gives the password in the logon dialog. `statementTimeoutMs`,
+    // `lockTimeoutMs`: the server's own limits of the session's statements
+    // and of their waits for locks.
+    void StartOnPostgres(int statementTimeoutMs = TDM::kStatementTimeoutMs,
+                         int lockTimeoutMs = TDM::kLockWaitMs) {
         const QString metering = MakePgMetering();
         OpenFixtureConnection(kFixture, metering);
         WriteConnectionSettings(false, Pg().user, metering, referencePath);
@@ -193,12 +220,14 @@ class Frame : public ::testing::TestWithParam<const Edition*> {
             dialog->passwordEdit()->setText(Pg().password);
             dialog->accept();
         });
-        Start(statementTimeoutMs);
+        Start(statementTimeoutMs, lockTimeoutMs);
     }
-    void Start(int statementTimeoutMs = TDM::kStatementTimeoutMs) {
+    void Start(int statementTimeoutMs = TDM::kStatementTimeoutMs,
+               int lockTimeoutMs = TDM::kLockWaitMs) {
         edition().storeSettings();
         DM = new TDM();
         DM->OS_vemta.StatementTimeoutMs = statementTimeoutMs;
+        DM->OS_vemta.LockTimeoutMs = lockTimeoutMs;
         form = edition().make();
         ASSERT_FALSE(edition().startupFailed()) << messages.texts().join(" | ").toStdString();
         form->resize(1200, 800);
@@ -248,14 +277,16 @@ class Frame : public ::testing::TestWithParam<const Edition*> {
     monitor::MdiFrame* form = nullptr;
 };
 
-// A lock held elsewhere is waited for once in a refresh of all windows, up to
-// the server's statement timeout: one box, every window marked stale.
+// A lock held elsewhere is waited for once in a refresh of all windows, and
+// for a moment only, far below the statement limit: one box, every window
+// marked stale.
 TEST_P(Frame, ALockedServerTableHoldsUpARefreshOnceWithOneBox) {
     REQUIRE_PG();
     StartOnPostgres();
     LockMeteringTable();
     const qint64 ms = TimedRefresh();
-    EXPECT_LT(ms, 7000);  // three windows waiting each would take 12 s
+    // Waiting up to the statement limit would take 4 s, three windows each 12 s.
+    EXPECT_LT(ms, TDM::kLockWaitMs + 2000);
     ASSERT_EQ(messages.messages().size(), 1u) << messages.texts().join(" | ").toStdString();
     EXPECT_TRUE(messages.texts()[0].startsWith(kGaveUp)) << messages.texts()[0].toStdString();
     EXPECT_EQ(StaleWindows(), 3);
@@ -266,11 +297,11 @@ TEST_P(Frame, ALockedServerTableHoldsUpARefreshOnceWithOneBox) {
     EXPECT_EQ(StaleWindows(), 0);
 }
 
-// Without the server's own limit the client cuts the statement off at the
+// Without the server's own limits the client cuts the statement off at the
 // refresh's deadline; the next refresh logs on again.
 TEST_P(Frame, AStatementTheServerDoesNotEndIsCutOffAtTheDeadline) {
     REQUIRE_PG();
-    StartOnPostgres(0);
+    StartOnPostgres(0, 0);
     const int before = BackendPid();
     LockMeteringTable();
     const qint64 ms = TimedRefresh();
@@ -330,7 +361,8 @@ TEST_P(Frame, ALockedFileHoldsUpARefreshOnceWithOneBox) {
             ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("BEGIN EXCLUSIVE")));
         }
         const qint64 ms = TimedRefresh();
-        EXPECT_LT(ms, platform::BusyWaitMs() + 1500);  // three windows waiting each: 6 s
+        // The whole wait of a refresh; three windows waiting each 2 s took 6 s.
+        EXPECT_LT(ms, TDM::kLockWaitMs + 1500);
         ASSERT_EQ(static_cast<int>(messages.messages().size()), boxes + 1);
         EXPECT_TRUE(messages.texts().back().startsWith(kGaveUp))
             << messages.texts().back().toStdString();
@@ -342,26 +374,53 @@ TEST_P(Frame, ALockedFileHoldsUpARefreshOnceWithOneBox) {
     }
 }
 
-// While the box of one refresh's errors is open, the refreshes its event loop
-// runs (the timer's) add no box on top of it; the windows still show that
-// they are not current.
-TEST_P(Frame, RefreshesWhileTheErrorBoxIsOpenAddNoBox) {
+// The box of a refresh's errors waits for nobody: the timer goes on
+// refreshing while it is open, the box says what the last refresh could not
+// read, and once every window is current again it closes by itself.
+TEST_P(Frame, TheTimerKeepsRefreshingWhileTheErrorBoxIsOpen) {
     StartOnSqlite();
+    platform::SetMessageHook(nullptr);  // the real box
     ExecSql(kFixture, QStringLiteral("alter table %1 rename to away").arg(edition().meteringTable));
-    int nested = 0;
-    platform::SetMessageHook([&](platform::MessageKind, const QString&, const QString&) {
-        ++nested;
-        if (nested == 1) {
-            form->RefreshAll();
-            form->RefreshAll();
-        }
-        return true;
-    });
-    form->RefreshAll();
-    EXPECT_EQ(nested, 1);
+    edition().runTimer(form, 20);
+    QTRY_VERIFY_WITH_TIMEOUT(platform::OpenErrorBox() != nullptr, 30000);
+    EXPECT_TRUE(platform::OpenErrorBox()->text().contains(edition().meteringTable))
+        << platform::OpenErrorBox()->text().toStdString();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(StaleWindows(), 3);
-    form->RefreshAll();  // the box closed: the next refresh's box is shown
-    EXPECT_EQ(nested, 2);
+
+    ExecSql(kFixture, QStringLiteral("alter table away rename to %1").arg(edition().meteringTable));
+    QTRY_COMPARE_WITH_TIMEOUT(StaleWindows(), 0, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(platform::OpenErrorBox() == nullptr, 30000);
+    form->Timer1->SetEnabled(false);
+}
+
+// A fault that held the screen until the refresh's deadline makes the
+// timer's refreshes wait their turn, the windows marked as not current; a
+// refresh by hand runs at once, and once it reads every window the timer's
+// refreshes run again.
+TEST_P(Frame, AFaultThatHoldsTheScreenPacesTheTimerNotTheUser) {
+    REQUIRE_PG();
+    StartOnPostgres(0, 0);
+    LockMeteringTable();
+    QElapsedTimer timer;
+    timer.start();
+    edition().tick(form);
+    EXPECT_GE(timer.elapsed(), TDM::kRefreshDeadlineMs - 500);
+    EXPECT_EQ(StaleWindows(), 3);
+    Unlock();
+
+    timer.restart();
+    edition().tick(form);  // its turn comes only after half a minute
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_EQ(StaleWindows(), 3);
+
+    form->RefreshAll();
+    EXPECT_EQ(StaleWindows(), 0);
+    // The timer's next refresh runs (and finds the table gone).
+    ExecSql(kFixture, QStringLiteral("alter table %1 rename to away").arg(edition().meteringTable));
+    edition().tick(form);
+    EXPECT_EQ(StaleWindows(), 3);
+    ExecSql(kFixture, QStringLiteral("alter table away rename to %1").arg(edition().meteringTable));
 }
 
 // A metering value that is no number is reported once, when it first turns

@@ -482,25 +482,21 @@ TEST_F(MainWindow, FailingWindowRefreshIsShownAndTheOthersStillRefresh) {
     EXPECT_TRUE(form->isEnabled());
 }
 
-TEST_F(MainWindow, RefreshErrorsDoNotPileUpWhileTheirBoxIsOpen) {
+// A fault the user has seen (the box closed on it) is not shown again by the
+// timer's refreshes while it stays the same; the timer still refreshes, and a
+// refresh by hand shows it again.
+TEST_F(MainWindow, ASeenFaultIsNotShownAgainByTheTimerButByHand) {
     Start();
     CountingChild::failingId = 3;
-    int boxes = 0;
-    platform::SetMessageHook([&](platform::MessageKind, const QString&, const QString&) {
-        ++boxes;
-        if (boxes == 1) {
-            form->Timer1Timer();  // timer ticks while the first box is open
-            AutoRefresh = true;
-            form->Timer1Timer();
-        }
-        return true;
-    });
     form->RefreshAll();
-    EXPECT_EQ(boxes, 1);
+    ASSERT_EQ(messages.messages().size(), 1u);
+    AutoRefresh = true;
+    form->Automatic() = monitor::AutomaticRefreshes();  // however long the first one took
+    form->Timer1Timer();
     EXPECT_EQ(Refreshes(), (QList<int>{3, 3, 3}));  // the tick still refreshed
-    form->RefreshAll();                             // a later failure is shown again
-    EXPECT_EQ(boxes, 2);
-    platform::SetMessageHook(nullptr);
+    EXPECT_EQ(messages.messages().size(), 1u);
+    form->RefreshAll();  // by hand: shown again
+    EXPECT_EQ(messages.messages().size(), 2u);
 }
 
 TEST_F(MainWindow, WindowThatCannotLoadStaysAndTheBuildGoesOn) {

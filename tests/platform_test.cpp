@@ -9,20 +9,25 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTextCharFormat>
 #include <QThread>
 #include <QTimer>
+#include <functional>
+#include <vector>
 
 #include "platform/core/compname.h"
 #include "platform/core/dataset.h"
-#include "platform/date_edit.h"
 #include "platform/core/errors.h"
-#include "platform/logon_dialog.h"
 #include "platform/core/process.h"
 #include "platform/core/sessions.h"
 #include "platform/core/sql.h"
+#include "platform/core/timer.h"
 #include "platform/core/wall_clock.h"
+#include "platform/date_edit.h"
+#include "platform/logon_dialog.h"
 #include "test_support.h"
 
 using namespace testing_support;
@@ -61,6 +66,97 @@ TEST(ApplicationErrorBox, AnErrorEscapingAHandlerIsShownWithItsText) {
     EXPECT_EQ(messages.messages()[0].kind, platform::MessageKind::Error);
     EXPECT_EQ(messages.messages()[0].text,
               QStringLiteral("ORA-00942: table or view does not exist"));
+}
+
+// The error box never waits: what it shows follows the reports; a fault the
+// user closed the box on is not shown again while it stays, unless the user
+// asked for the round that reports it.
+TEST(ApplicationErrorBox, FollowsTheReportsWithoutWaiting) {
+    platform::SetMessageHook(nullptr);
+    const QString busy = QStringLiteral("База данных занята");
+    const QString gone = QStringLiteral("Нет подключения к базе данных");
+    const QString value = QStringLiteral("Показатель 1: значение не учтено");
+    const QString handler = QStringLiteral("ошибка обработчика");
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        QString shown;  // empty: no box open
+    };
+    auto closeBox = [] {
+        if (QMessageBox* box = platform::OpenErrorBox()) {
+            box->button(QMessageBox::Ok)->click();
+        }
+    };
+    const std::vector<Step> steps = {
+        {"a fault", [&] { platform::ReportErrors({busy}, {}); }, busy},
+        {"the same again",
+         [&] {
+             platform::ReportErrors({busy, busy}, {});
+         },
+         busy},
+        {"another replaces it", [&] { platform::ReportErrors({gone}, {value}); },
+         gone + "\n" + value},
+        {"a handler's error is added", [&] { platform::ShowApplicationError(handler); },
+         gone + "\n" + value + "\n" + handler},
+        {"no fault: the notices stay", [&] { platform::ReportErrors({}, {}); },
+         value + "\n" + handler},
+        {"closed by the user", closeBox, QString()},
+        {"a fault", [&] { platform::ReportErrors({busy}, {}); }, busy},
+        {"closed by the user", closeBox, QString()},
+        {"the seen fault stays away", [&] { platform::ReportErrors({busy}, {}); }, QString()},
+        {"unless the user asked", [&] { platform::ReportErrors({busy}, {}, true); }, busy},
+        {"all is well: the box closes", [&] { platform::ReportErrors({}, {}); }, QString()},
+        {"the fault comes back", [&] { platform::ReportErrors({busy}, {}); }, busy},
+        {"all is well", [&] { platform::ReportErrors({}, {}); }, QString()},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        QMessageBox* box = platform::OpenErrorBox();
+        if (step.shown.isEmpty()) {
+            EXPECT_EQ(box, nullptr);
+            continue;
+        }
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), step.shown);
+        EXPECT_FALSE(box->isModal());
+        EXPECT_EQ(box->icon(), QMessageBox::Critical);
+    }
+    int boxes = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        boxes += qobject_cast<QMessageBox*>(widget) != nullptr ? 1 : 0;
+    }
+    EXPECT_LE(boxes, 1);
+}
+
+// Inside a timer's handler no box waits for the user: a message goes to the
+// error box, and the handler goes on.
+TEST(ApplicationErrorBox, AMessageInATimersHandlerDoesNotWait) {
+    platform::SetMessageHook(nullptr);
+    platform::Timer timer;
+    timer.setSingleShot(true);
+    bool returned = false;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        platform::ShowMessage(QStringLiteral("Не выбран тип интервала"));
+        platform::ShowApplicationErrorAndWait(QStringLiteral("ошибка"));
+        returned = true;
+    });
+    // Should a box wait after all, it is closed, so that the test ends.
+    QTimer rescue;
+    QObject::connect(&rescue, &QTimer::timeout, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->close();
+        }
+    });
+    rescue.start(2000);
+    timer.SetIntervalMs(1);
+    timer.SetEnabled(true);
+    QTRY_VERIFY_WITH_TIMEOUT(returned, 60000);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    QMessageBox* box = platform::OpenErrorBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(), QStringLiteral("Не выбран тип интервала\nошибка"));
+    box->button(QMessageBox::Ok)->click();
 }
 
 TEST(MessageBoxes, QuestionHasItsCaptionAndAnswer) {

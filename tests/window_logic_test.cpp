@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include "monitor_shared/core/automatic_refresh.h"
 #include "platform/core/chart_model.h"
 #include "platform/core/timer.h"
 
@@ -152,3 +153,38 @@ TEST(TimerIntervalMs, ZeroStopsOtherValuesAsStoredUpToTheLongestATimerHolds) {
 }
 
 }  // namespace
+
+// While refreshes fail, the automatic ones keep the screen free at least
+// nine tenths of the time that a failed refresh held it beyond half a
+// second; a refresh that reads every window lets them run at once.
+TEST(AutomaticRefreshes, WaitNineTimesTheNoticedHoldOfAFailedRefresh) {
+    using monitor::AutomaticRefreshes;
+    using Clock = AutomaticRefreshes::Clock;
+    using std::chrono::milliseconds;
+    struct Case {
+        bool failed;
+        int heldMs;
+        int waitMs;  // after the end of the refresh; 0: at once
+    };
+    const Case cases[] = {
+        {false, 4500, 0},     // read: no wait whatever it took
+        {true, 300, 0},       // a lock given up on soon: unnoticed
+        {true, 500, 0},       //
+        {true, 600, 900},     //
+        {true, 1000, 4500},   // a stopped server left after a second
+        {true, 4500, 36000},  // the deadline of a round
+    };
+    const Clock::time_point end = Clock::now();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heldMs);
+        AutomaticRefreshes pace;
+        pace.Ended(c.failed, milliseconds(c.heldMs), end);
+        EXPECT_TRUE(pace.MayStart(end + milliseconds(c.waitMs)));
+        if (c.waitMs > 0) {
+            EXPECT_FALSE(pace.MayStart(end + milliseconds(c.waitMs - 1)));
+        }
+        // A refresh that reads every window ends the wait at once.
+        pace.Ended(false, milliseconds(c.heldMs), end);
+        EXPECT_TRUE(pace.MayStart(end));
+    }
+}

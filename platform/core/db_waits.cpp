@@ -22,7 +22,8 @@ using server_watchdog::Clock;
 struct RoundState {
     bool inRound = false;
     qint64 busySpentMs = 0;
-    QHash<QString, QString> gaveUp;  // connection name -> the error it gave up with
+    std::optional<qint64> busyBudgetMs;  // the round's own, shorter budget
+    QHash<QString, QString> gaveUp;      // connection name -> the error it gave up with
     Clock::time_point started;
     // When the round's statements on servers are cut off, if ever.
     std::optional<Clock::time_point> serverDeadline;
@@ -75,13 +76,16 @@ void ArmAll(const RoundState& round) {
 
 }  // namespace
 
-WaitRound::WaitRound(std::chrono::milliseconds serverDeadline)
+WaitRound::WaitRound(std::chrono::milliseconds serverDeadline, std::chrono::milliseconds lockWait)
     : outer_(std::make_unique<RoundState>(std::move(Round()))) {
     // The round this one interrupts stands still until it ends.
     DisarmAll(*outer_);
     Round() = RoundState();
     Round().inRound = true;
     Round().started = Clock::now();
+    if (lockWait.count() > 0) {
+        Round().busyBudgetMs = lockWait.count();
+    }
     if (serverDeadline.count() > 0) {
         // Each connection is watched from its first statement in the round
         // (OpenConnection), so that sessions the round does not use are left
@@ -146,7 +150,10 @@ int SqliteBusyWait(void* /*unused*/, int count) {
     if (!round.inRound && count == 0) {
         round.busySpentMs = 0;  // outside a round each wait starts afresh
     }
-    const qint64 left = BusyWaitMs() - round.busySpentMs;
+    const qint64 budget = round.inRound && round.busyBudgetMs
+                              ? std::min<qint64>(*round.busyBudgetMs, BusyWaitMs())
+                              : BusyWaitMs();
+    const qint64 left = budget - round.busySpentMs;
     if (left <= 0) {
         return 0;
     }

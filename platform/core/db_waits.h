@@ -14,7 +14,8 @@ namespace platform {
 // Bounds the waits on busy or locked databases for one round of work, such
 // as one refresh of all windows, so that a lock held elsewhere cannot freeze
 // the screen once per window. While a round lasts, the waits for locked
-// SQLite files share one budget of BusyWaitMs() in all; and once a statement
+// SQLite files share one budget in all (BusyWaitMs(), or less where the
+// round asks for less); and once a statement
 // of a connection has given up waiting (a lock, a statement timeout of the
 // server), the connection's further statements fail at once with the same
 // error until the round ends. Outside a round every statement waits on its
@@ -32,7 +33,10 @@ class WaitRound {
   public:
     // `serverDeadline`: the time the round's statements on servers may take
     // in all, counted from now; zero leaves them without a client-side limit.
-    explicit WaitRound(std::chrono::milliseconds serverDeadline = std::chrono::milliseconds(0));
+    // `lockWait`: the time the round's statements may wait for locked SQLite
+    // files in all, when shorter than BusyWaitMs(); zero leaves BusyWaitMs().
+    explicit WaitRound(std::chrono::milliseconds serverDeadline = std::chrono::milliseconds(0),
+                       std::chrono::milliseconds lockWait = std::chrono::milliseconds(0));
     ~WaitRound();
     WaitRound(WaitRound&& other) noexcept;
     WaitRound(const WaitRound&) = delete;

@@ -245,6 +245,13 @@ void MeteringSession::ApplySessionSettings(QSqlDatabase& db) {
         !set.exec(QStringLiteral("SET statement_timeout = %1").arg(StatementTimeoutMs))) {
         throw DatabaseError(DriverText(set.lastError()));
     }
+    // A table locked elsewhere (for as long as another session pleases) is
+    // given up on soon: the next refresh comes within seconds anyway, and
+    // meanwhile the screen is not held.
+    if (LockTimeoutMs > 0 &&
+        !set.exec(QStringLiteral("SET lock_timeout = %1").arg(LockTimeoutMs))) {
+        throw DatabaseError(DriverText(set.lastError()));
+    }
 }
 
 bool MeteringSession::Alive() {

@@ -45,6 +45,10 @@ class MeteringSession : public NamedConnection {
     // Longest time a statement may run or wait for a lock on a PostgreSQL
     // server; 0 sets no limit. Takes effect at the next logon.
     int StatementTimeoutMs = 0;
+    // Longest wait of a statement for a lock on a PostgreSQL server (a table
+    // that another session holds locked); 0 sets no limit of its own. Takes
+    // effect at the next logon.
+    int LockTimeoutMs = 0;
 
     void LogOn();  // throws DatabaseError with the driver's text
     void LogOff();

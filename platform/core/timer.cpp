@@ -4,6 +4,32 @@
 
 namespace platform {
 
+namespace {
+
+int& TimerHandlerDepth() {
+    thread_local int depth = 0;
+    return depth;
+}
+
+}  // namespace
+
+TimerHandlerScope::TimerHandlerScope() {
+    ++TimerHandlerDepth();
+}
+
+TimerHandlerScope::~TimerHandlerScope() {
+    --TimerHandlerDepth();
+}
+
+bool InTimerHandler() {
+    return TimerHandlerDepth() > 0;
+}
+
+void Timer::timerEvent(QTimerEvent* event) {
+    const TimerHandlerScope scope;
+    QTimer::timerEvent(event);
+}
+
 void Timer::SetEnabled(bool enabled) {
     enabled_ = enabled;
     Apply();

@@ -19,12 +19,29 @@ class Timer : public QTimer {
     // interval a timer can hold: that longest interval.
     void SetIntervalMs(qint64 ms);
 
+  protected:
+    // The timer's handlers run inside a TimerHandlerScope.
+    void timerEvent(QTimerEvent* event) override;
+
   private:
     void Apply();
 
     bool enabled_ = false;
     qint64 intervalMs_ = 0;
 };
+
+// While one lives, the thread runs a timer's handler. Qt fires no timer
+// again while that timer's handler runs, so nothing in it may wait for the
+// user: a box opened there would stop the refreshes until it is closed.
+class TimerHandlerScope {
+  public:
+    TimerHandlerScope();
+    ~TimerHandlerScope();
+    TimerHandlerScope(const TimerHandlerScope&) = delete;
+    TimerHandlerScope& operator=(const TimerHandlerScope&) = delete;
+};
+// Whether the calling thread runs a timer's handler now.
+bool InTimerHandler();
 
 // The longest interval a timer can hold: about 24.8 days.
 inline constexpr qint64 kLongestTimerIntervalMs = 2147483647;
