@@ -1,5 +1,9 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -8,6 +12,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "common/core/connection_settings.h"
 #include "common/core/u_config.h"
@@ -20,6 +26,7 @@
 #include "platform/core/errors.h"
 #include "platform/core/process.h"
 #include "platform/core/registry.h"
+#include "platform/core/server_watchdog.h"
 #include "platform/core/sessions.h"
 #include "platform/core/sql.h"
 #include "platform/logon_dialog.h"
@@ -30,6 +37,7 @@ using namespace common;
 using namespace testing_support;
 using platform::ExecSql;
 using platform::Registry;
+namespace server_watchdog = platform::server_watchdog;
 
 namespace {
 
@@ -233,6 +241,11 @@ TEST_F(PostgresWaits, AStatementPastTheRoundsDeadlineIsCutOffByTheClient) {
                                    : QStringLiteral("select pg_sleep(30)"));
             });
             EXPECT_TRUE(cut.error.startsWith(kGaveUp)) << cut.error.toStdString();
+            // It says that the monitor gave up, and after how long.
+            const std::optional<double> waited = CutOffAfterSeconds(cut.error);
+            ASSERT_TRUE(waited) << cut.error.toStdString();
+            EXPECT_GE(*waited, 0.8);
+            EXPECT_LE(*waited, cut.ms / 1000.0 + 0.05);
             EXPECT_GE(cut.ms, 700);
             EXPECT_LT(cut.ms, 5000);
             const Outcome next = Timed([&] { ExecSql(c, QStringLiteral("select 1")); });
@@ -248,6 +261,135 @@ TEST_F(PostgresWaits, AStatementPastTheRoundsDeadlineIsCutOffByTheClient) {
     }
     if (stopped) {
         ::kill(pid, SIGCONT);
+    }
+}
+
+// The port of an open PostgreSQL connection of this process, as the server
+// sees it.
+int ClientPortOf(const QString& connection) {
+    return Scalar(connection, QStringLiteral("select inet_client_port()")).toInt();
+}
+
+// The number of a socket of this process on the port; -1 when none is.
+int SocketNumberOnPort(int port) {
+    for (int number = 0; port > 0 && number < 1024; ++number) {
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        if (::getsockname(number, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            continue;
+        }
+        if ((address.ss_family == AF_INET &&
+             ntohs(reinterpret_cast<const sockaddr_in*>(&address)->sin_port) == port) ||
+            (address.ss_family == AF_INET6 &&
+             ntohs(reinterpret_cast<const sockaddr_in6*>(&address)->sin6_port) == port)) {
+            return number;
+        }
+    }
+    return -1;
+}
+
+// Sockets opened as the next sockets of the process would be, until one of
+// them gets a given number; all closed at the end.
+class SocketPairs {
+  public:
+    ~SocketPairs() {
+        for (const auto& [a, b] : pairs_) {
+            ::close(a);
+            ::close(b);
+        }
+    }
+    bool OpenUntil(int number) {
+        for (int i = 0; i < 100; ++i) {
+            int ends[2];
+            if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+                return false;
+            }
+            pairs_.emplace_back(ends[0], ends[1]);
+            if (ends[0] == number || ends[1] == number) {
+                numbered_ = pairs_.back();
+                return true;
+            }
+        }
+        return false;
+    }
+    // Whether the pair with that number still carries data both ways.
+    bool Work() const {
+        return Carries(numbered_.first, numbered_.second) &&
+               Carries(numbered_.second, numbered_.first);
+    }
+
+  private:
+    static bool Carries(int from, int to) {
+        const char sent = 'k';
+        char received = 0;
+        return ::send(from, &sent, 1, MSG_NOSIGNAL) == 1 &&
+               ::recv(to, &received, 1, MSG_DONTWAIT) == 1 && received == sent;
+    }
+    std::vector<std::pair<int, int>> pairs_;
+    std::pair<int, int> numbered_{-1, -1};
+};
+
+// A session that the server ends in the middle of a round is no longer
+// watched, however the monitor notices the end: the number of its socket,
+// which the next socket of the process gets, is left alone at the round's
+// deadline, and the session's statements fail as what they are, not as cut
+// off by the monitor, also when the monitor notices the end only after the
+// deadline.
+TEST_F(PostgresWaits, ASessionTheServerEndsInARoundIsNoLongerWatched) {
+    REQUIRE_PG();
+    const QString c = session.ConnectionName();
+    struct Case {
+        const char* what;
+        std::function<void()> notice;  // how the monitor notices the end, if it does
+    };
+    const auto statement = [&] {
+        EXPECT_FALSE(Timed([&] { ExecSql(c, QStringLiteral("select 1")); }).error.isEmpty());
+    };
+    // A call of the driver's own, such as freeing a prepared statement.
+    const auto driverCall = [&] {
+        QSqlQuery query(QSqlDatabase::database(c, false));
+        EXPECT_FALSE(query.exec(QStringLiteral("select 1")));
+    };
+    const Case cases[] = {
+        {"a statement of the round fails", statement},
+        {"the driver fails, a statement of the round finds the session closed",
+         [&] {
+             driverCall();
+             statement();
+         }},
+        {"the driver fails, the watchdog is armed again",
+         [&] {
+             driverCall();
+             const auto now = server_watchdog::Clock::now();
+             server_watchdog::Arm(c, now, now + std::chrono::seconds(1));
+         }},
+        {"nothing notices it before the deadline", nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        session.Reopen();
+        OpenFixtureConnection(kOther, metering);
+        const platform::WaitRound round{std::chrono::milliseconds(1500)};
+        ExecSql(c, QStringLiteral("select 1"));  // watched from here on
+        const int port = ClientPortOf(c);
+        const int number = SocketNumberOnPort(port);
+        ASSERT_GE(number, 0);
+        ASSERT_TRUE(EndServerProcessOf(c));
+        SocketPairs sockets;
+        if (k.notice) {
+            k.notice();
+            // Nothing of the process keeps the ended session's socket.
+            EXPECT_EQ(SocketNumberOnPort(port), -1);
+            ASSERT_TRUE(sockets.OpenUntil(number));
+        }
+        // Another session of the round is cut off at the deadline.
+        const Outcome other =
+            Timed([&] { ExecSql(kOther, QStringLiteral("select pg_sleep(30)")); });
+        EXPECT_TRUE(CutOffAfterSeconds(other.error)) << other.error.toStdString();
+        EXPECT_TRUE(!k.notice || sockets.Work());
+        const Outcome later = Timed([&] { ExecSql(c, QStringLiteral("select 1")); });
+        EXPECT_FALSE(later.error.isEmpty());
+        EXPECT_FALSE(later.error.startsWith(kGaveUp)) << later.error.toStdString();
     }
 }
 

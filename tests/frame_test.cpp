@@ -309,6 +309,12 @@ TEST_P(Frame, AStatementTheServerDoesNotEndIsCutOffAtTheDeadline) {
     EXPECT_LT(ms, TDM::kRefreshDeadlineMs + 3000);
     ASSERT_EQ(messages.messages().size(), 1u) << messages.texts().join(" | ").toStdString();
     EXPECT_TRUE(messages.texts()[0].startsWith(kGaveUp)) << messages.texts()[0].toStdString();
+    // The monitor says that it gave up waiting, and after how long; the
+    // driver, which only saw its socket closed, is not taken for the cause.
+    const std::optional<double> waited = CutOffAfterSeconds(messages.texts()[0]);
+    ASSERT_TRUE(waited) << messages.texts()[0].toStdString();
+    EXPECT_GE(*waited, TDM::kRefreshDeadlineMs / 1000.0);
+    EXPECT_LE(*waited, ms / 1000.0 + 0.05);
     EXPECT_EQ(StaleWindows(), 3);
 
     Unlock();

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -228,6 +229,18 @@ bool EndServerProcessOf(const QString& connectionName) {
     }
     platform::DropConnection(other);
     return gone;
+}
+
+std::optional<double> CutOffAfterSeconds(const QString& message) {
+    static const QRegularExpression cutOff(QStringLiteral(
+        "^База данных занята или не отвечает: монитор прекратил ожидание ответа сервера "
+        "через (\\d+)(,\\d)? с$"));
+    const QRegularExpressionMatch m = cutOff.match(message);
+    if (!m.hasMatch()) {
+        return std::nullopt;
+    }
+    const QString tenth = m.captured(2);
+    return m.captured(1).toDouble() + (tenth.isEmpty() ? 0.0 : tenth.mid(1).toDouble() / 10);
 }
 
 }  // namespace testing_support

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <optional>
 
 namespace testing_support {
 
@@ -86,5 +87,10 @@ void WriteConnectionSettings(bool autoConnect, const QString& user, const QStrin
 // process, as a restart of the server does, and waits until it is gone;
 // false when it could not be ended.
 bool EndServerProcessOf(const QString& connectionName);
+
+// The seconds named by the whole message of a statement that the monitor cut
+// off at its deadline ("... монитор прекратил ожидание ответа сервера через
+// 4,5 с"); nullopt for any other text.
+std::optional<double> CutOffAfterSeconds(const QString& message);
 
 }  // namespace testing_support

@@ -25,8 +25,10 @@ struct RoundState {
     std::optional<qint64> busyBudgetMs;  // the round's own, shorter budget
     QHash<QString, QString> gaveUp;      // connection name -> the error it gave up with
     Clock::time_point started;
-    // When the round's statements on servers are cut off, if ever.
+    // When the round's statements on servers are cut off, if ever, and the
+    // time they have from the start of the round (pauses left out).
     std::optional<Clock::time_point> serverDeadline;
+    Clock::duration serverTime{};
     QSet<QString> armed;  // connections watched with that deadline
 };
 
@@ -60,6 +62,11 @@ bool GaveUpWaiting(const QString& connectionName, const QSqlError& error) {
 
 namespace {
 
+// When the round's time on servers began, its pauses left out.
+Clock::time_point ServerTimeBegan(const RoundState& round) {
+    return *round.serverDeadline - round.serverTime;
+}
+
 void DisarmAll(const RoundState& round) {
     for (const QString& name : round.armed) {
         server_watchdog::Disarm(name);
@@ -69,7 +76,7 @@ void DisarmAll(const RoundState& round) {
 void ArmAll(const RoundState& round) {
     if (round.serverDeadline) {
         for (const QString& name : round.armed) {
-            server_watchdog::Arm(name, *round.serverDeadline);
+            server_watchdog::Arm(name, ServerTimeBegan(round), *round.serverDeadline);
         }
     }
 }
@@ -91,6 +98,7 @@ WaitRound::WaitRound(std::chrono::milliseconds serverDeadline, std::chrono::mill
         // (OpenConnection), so that sessions the round does not use are left
         // alone.
         Round().serverDeadline = Round().started + serverDeadline;
+        Round().serverTime = serverDeadline;
     }
 }
 
@@ -113,25 +121,28 @@ void ArmRoundDeadline(const QString& connectionName) {
     RoundState& round = Round();
     if (round.inRound && round.serverDeadline) {
         round.armed.insert(connectionName);
-        server_watchdog::Arm(connectionName, *round.serverDeadline);
+        server_watchdog::Arm(connectionName, ServerTimeBegan(round), *round.serverDeadline);
     }
 }
 
 ShortDeadline::ShortDeadline(QString connectionName, std::chrono::milliseconds limit)
     : connectionName_(std::move(connectionName)) {
-    Clock::time_point deadline = Clock::now() + limit;
+    Clock::time_point since = Clock::now();
+    Clock::time_point deadline = since + limit;
     const RoundState& round = Round();
-    if (round.inRound && round.serverDeadline) {
-        deadline = std::min(deadline, *round.serverDeadline);
+    if (round.inRound && round.serverDeadline && *round.serverDeadline < deadline) {
+        // The round's time runs out first: it is the round's wait that ends.
+        since = ServerTimeBegan(round);
+        deadline = *round.serverDeadline;
     }
-    server_watchdog::Arm(connectionName_, deadline);
+    server_watchdog::Arm(connectionName_, since, deadline);
 }
 
 ShortDeadline::~ShortDeadline() {
     const RoundState& round = Round();
     if (round.inRound && round.serverDeadline && round.armed.contains(connectionName_) &&
         !server_watchdog::WasCut(connectionName_)) {
-        server_watchdog::Arm(connectionName_, *round.serverDeadline);
+        server_watchdog::Arm(connectionName_, ServerTimeBegan(round), *round.serverDeadline);
     } else {
         server_watchdog::Disarm(connectionName_);
     }
@@ -174,6 +185,9 @@ QSqlDatabase OpenConnection(const QString& connectionName) {
     }
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
     if (!db.isOpen()) {
+        // Closed under the monitor (the driver closes a session whose server
+        // ended it, also in calls of its own): its socket is not watched.
+        server_watchdog::Disarm(connectionName);
         throw DatabaseError(QStringLiteral("Нет подключения к базе данных"));
     }
     if (round.inRound && round.serverDeadline && !round.armed.contains(connectionName)) {
@@ -182,15 +196,43 @@ QSqlDatabase OpenConnection(const QString& connectionName) {
     return db;
 }
 
+namespace {
+
+// "4,5 с": a time in seconds to a tenth, as Russian writes it.
+QString SecondsText(Clock::duration time) {
+    const qint64 tenths =
+        (std::max<qint64>(std::chrono::duration_cast<std::chrono::milliseconds>(time).count(), 0) +
+         50) /
+        100;
+    QString text = QString::number(tenths / 10);
+    if (tenths % 10 != 0) {
+        text += QLatin1Char(',') + QString::number(tenths % 10);
+    }
+    return text + QStringLiteral(" с");
+}
+
+}  // namespace
+
 DatabaseError FailedStatement(const QString& connectionName, const QSqlError& error) {
-    if (!GaveUpWaiting(connectionName, error) && !server_watchdog::WasCut(connectionName)) {
+    const std::optional<Clock::duration> cutAfter = server_watchdog::CutAfter(connectionName);
+    // A socket that the driver closed (the server ended the session) is no
+    // longer watched.
+    server_watchdog::DisarmIfClosed(connectionName);
+    QString text;
+    if (cutAfter) {
+        // The driver only saw its socket closed: the monitor itself gave up.
+        text = QStringLiteral(
+                   "База данных занята или не отвечает: монитор прекратил ожидание ответа "
+                   "сервера через %1")
+                   .arg(SecondsText(*cutAfter));
+    } else if (GaveUpWaiting(connectionName, error)) {
+        text = QStringLiteral(
+                   "База данных занята или не отвечает: запрос прерван по истечении времени "
+                   "ожидания\r") +
+               DriverText(error);
+    } else {
         return DatabaseError(DriverText(error));
     }
-    const QString text =
-        QStringLiteral(
-            "База данных занята или не отвечает: запрос прерван по истечении времени "
-            "ожидания\r") +
-        DriverText(error);
     RoundState& round = Round();
     if (round.inRound) {
         round.gaveUp.insert(connectionName, text);

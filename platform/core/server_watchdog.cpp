@@ -3,27 +3,40 @@
 #include <libpq-fe.h>
 
 #include <QHash>
-#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QVariant>
 #include <condition_variable>
 #include <mutex>
-#include <optional>
 #include <thread>
 
 #ifdef _WIN32
 #include <winsock2.h>
+
+#include <cstring>
 #else
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace platform::server_watchdog {
 
 namespace {
 
-// The socket of an open connection to a PostgreSQL server.
-std::optional<qintptr> ServerSocket(const QString& connectionName) {
+#ifdef _WIN32
+using Socket = SOCKET;
+const Socket kNoSocket = INVALID_SOCKET;
+#else
+using Socket = int;
+constexpr Socket kNoSocket = -1;
+#endif
+
+// The socket of an open connection to a PostgreSQL server, as the driver
+// holds it; none once the driver has closed it.
+std::optional<Socket> ServerSocket(const QString& connectionName) {
     if (!QSqlDatabase::contains(connectionName)) {
         return std::nullopt;
     }
@@ -43,14 +56,84 @@ std::optional<qintptr> ServerSocket(const QString& connectionName) {
     if (socket < 0) {
         return std::nullopt;
     }
-    return socket;
+    return static_cast<Socket>(socket);
 }
 
-void ShutDown(qintptr socket) {
+// The watchdog does not keep the connection's socket number: the driver
+// closes its socket by itself when the server ends the session, and the
+// number goes to whatever socket or file the process opens next, while the
+// watchdog's thread may just be shutting it down. It keeps a reference of
+// its own instead, a duplicate of the number: it refers to the same socket,
+// so that shutting it down ends the connection's wait as well; no one else
+// gets its number while the watchdog holds it; and the socket it refers to
+// stays that socket (closed for the driver, if the driver closed it) until
+// the watchdog lets it go. Whatever the driver does meanwhile, a shutdown
+// through it reaches the armed connection's socket and nothing else.
+Socket OwnReference(Socket socket) {
 #ifdef _WIN32
-    ::shutdown(static_cast<SOCKET>(socket), SD_BOTH);
+    WSAPROTOCOL_INFOW info;
+    if (WSADuplicateSocketW(socket, GetCurrentProcessId(), &info) != 0) {
+        return kNoSocket;
+    }
+    return WSASocketW(FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, FROM_PROTOCOL_INFO, &info, 0,
+                      WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
 #else
-    ::shutdown(static_cast<int>(socket), SHUT_RDWR);
+    return ::fcntl(socket, F_DUPFD_CLOEXEC, 0);
+#endif
+}
+
+void Release(Socket own) {
+#ifdef _WIN32
+    ::closesocket(own);
+#else
+    ::close(own);
+#endif
+}
+
+// Whether the driver's socket is the one the watchdog holds a reference to.
+// The socket behind the reference cannot go away meanwhile, so no other
+// socket can look like it.
+bool SameSocket(Socket driver, Socket own) {
+#ifdef _WIN32
+    sockaddr_storage a{};
+    sockaddr_storage b{};
+    int aLength = sizeof a;
+    int bLength = sizeof b;
+    return ::getsockname(driver, reinterpret_cast<sockaddr*>(&a), &aLength) == 0 &&
+           ::getsockname(own, reinterpret_cast<sockaddr*>(&b), &bLength) == 0 &&
+           aLength == bLength && std::memcmp(&a, &b, static_cast<size_t>(aLength)) == 0;
+#else
+    struct stat a {};
+    struct stat b {};
+    return ::fstat(driver, &a) == 0 && ::fstat(own, &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+#endif
+}
+
+// Whether the server has already ended the session (or the connection
+// failed): a call waiting on the socket returns by itself, there is
+// nothing to cut off.
+bool SessionEnded(Socket own) {
+#ifdef _WIN32
+    (void)own;
+    return false;
+#else
+    pollfd p{own, POLLIN, 0};
+#ifdef POLLRDHUP
+    p.events |= POLLRDHUP;
+    const short ended = POLLRDHUP | POLLHUP | POLLERR;
+#else
+    const short ended = POLLHUP | POLLERR;
+#endif
+    return ::poll(&p, 1, 0) > 0 && (p.revents & ended) != 0;
+#endif
+}
+
+void ShutDown(Socket own) {
+#ifdef _WIN32
+    ::shutdown(own, SD_BOTH);
+#else
+    ::shutdown(own, SHUT_RDWR);
 #endif
 }
 
@@ -63,11 +146,30 @@ class Watchdog {
         return *watchdog;
     }
 
-    void Arm(const QString& name, qintptr socket, Clock::time_point deadline) {
+    // `socket`: the driver's socket of the connection, none when it has no
+    // open one.
+    void Arm(const QString& name, std::optional<Socket> socket, Clock::time_point since,
+             Clock::time_point deadline) {
         {
             const std::lock_guard lock(mutex_);
-            armed_.insert(name, {socket, deadline});
             cut_.remove(name);
+            auto it = armed_.find(name);
+            if (it != armed_.end() && socket && SameSocket(*socket, it->own)) {
+                it->since = since;
+                it->deadline = deadline;
+            } else {
+                if (it != armed_.end()) {
+                    Release(it->own);
+                    armed_.erase(it);
+                }
+                // Without a reference of its own (no socket, or no number
+                // left) the connection is not watched.
+                const Socket own = socket ? OwnReference(*socket) : kNoSocket;
+                if (own == kNoSocket) {
+                    return;
+                }
+                armed_.insert(name, {own, since, deadline});
+            }
             if (!thread_.joinable()) {
                 thread_ = std::thread([this] { Watch(); });
             }
@@ -75,21 +177,30 @@ class Watchdog {
         wake_.notify_all();
     }
 
-    // Once this returns the socket is never touched again: the owner may
-    // close it.
-    void Disarm(const QString& name) {
+    // Forgets the connection unless `socket`, the driver's socket of it
+    // now, is still the one it was armed with.
+    void DisarmUnless(const QString& name, std::optional<Socket> socket) {
         const std::lock_guard lock(mutex_);
-        armed_.remove(name);
+        const auto it = armed_.find(name);
+        if (it != armed_.end() && !(socket && SameSocket(*socket, it->own))) {
+            Release(it->own);
+            armed_.erase(it);
+        }
     }
 
-    bool WasCut(const QString& name) {
+    std::optional<Clock::duration> CutAfter(const QString& name) {
         const std::lock_guard lock(mutex_);
-        return cut_.contains(name);
+        const auto it = cut_.constFind(name);
+        if (it == cut_.constEnd()) {
+            return std::nullopt;
+        }
+        return *it;
     }
 
   private:
     struct Armed {
-        qintptr socket = -1;
+        Socket own = kNoSocket;  // the watchdog's own reference
+        Clock::time_point since;
         Clock::time_point deadline;
     };
 
@@ -112,10 +223,11 @@ class Watchdog {
             const Clock::time_point now = Clock::now();
             for (auto it = armed_.begin(); it != armed_.end();) {
                 if (it->deadline <= now) {
-                    // The owner closes the socket only after Disarm, which
-                    // waits for this lock: the number is still its socket.
-                    ShutDown(it->socket);
-                    cut_.insert(it.key());
+                    if (!SessionEnded(it->own)) {
+                        ShutDown(it->own);
+                        cut_.insert(it.key(), now - it->since);
+                    }
+                    Release(it->own);
                     it = armed_.erase(it);
                 } else {
                     ++it;
@@ -128,25 +240,29 @@ class Watchdog {
     std::condition_variable wake_;
     std::thread thread_;
     QHash<QString, Armed> armed_;
-    QSet<QString> cut_;
+    QHash<QString, Clock::duration> cut_;  // how long each had waited
 };
 
 }  // namespace
 
-void Arm(const QString& connectionName, Clock::time_point deadline) {
-    const std::optional<qintptr> socket = ServerSocket(connectionName);
-    if (!socket) {
-        return;
-    }
-    Watchdog::Instance().Arm(connectionName, *socket, deadline);
+void Arm(const QString& connectionName, Clock::time_point since, Clock::time_point deadline) {
+    Watchdog::Instance().Arm(connectionName, ServerSocket(connectionName), since, deadline);
 }
 
 void Disarm(const QString& connectionName) {
-    Watchdog::Instance().Disarm(connectionName);
+    Watchdog::Instance().DisarmUnless(connectionName, std::nullopt);
+}
+
+void DisarmIfClosed(const QString& connectionName) {
+    Watchdog::Instance().DisarmUnless(connectionName, ServerSocket(connectionName));
+}
+
+std::optional<Clock::duration> CutAfter(const QString& connectionName) {
+    return Watchdog::Instance().CutAfter(connectionName);
 }
 
 bool WasCut(const QString& connectionName) {
-    return Watchdog::Instance().WasCut(connectionName);
+    return CutAfter(connectionName).has_value();
 }
 
 }  // namespace platform::server_watchdog
