@@ -335,7 +335,8 @@ TEST_P(LeftOutValues, TheHourlyEditionNamesTheClockHourOfEachHalfHour) {
         QStringList want = expected.filter(day.toString(QStringLiteral("dd.MM.yyyy")));
         want.sort();
         problems.sort();
-        EXPECT_EQ(problems, want) << problems.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(problems.join(QLatin1Char('\n')).toStdString(),
+                  want.join(QLatin1Char('\n')).toStdString());
         // The usable values around them are taken.
         EXPECT_EQ(values.Find(day, 1)->sum, 2.0);
     }
@@ -368,7 +369,8 @@ TEST_P(LeftOutValues, TheIntervalEditionNamesTheClockIntervalOfEachInterval) {
         QStringList want = expected.filter(day.toString(QStringLiteral("dd.MM.yyyy")));
         want.sort();
         problems.sort();
-        EXPECT_EQ(problems, want) << problems.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(problems.join(QLatin1Char('\n')).toStdString(),
+                  want.join(QLatin1Char('\n')).toStdString());
         EXPECT_EQ(values.Find(1)->sum, 2.0 * 20);  // a usable value's mean power
     }
 }
