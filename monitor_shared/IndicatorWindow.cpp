@@ -109,7 +109,9 @@ void IndicatorWindow::ThrowProblems() {
     }
     reported_ = problems_;
     if (!fresh.isEmpty()) {
-        throw ValueProblems(ReportName() + QStringLiteral(": ") + fresh.join(QLatin1Char('\n')));
+        // Each line names the window, however many there are in the box.
+        const QString name = ReportName() + QStringLiteral(": ");
+        throw ValueProblems(name + fresh.join(QLatin1Char('\n') + name));
     }
 }
 

@@ -20,8 +20,10 @@
 #include <QSqlQuery>
 #include <QStyle>
 #include <QTest>
+#include <QToolButton>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "common/core/u_config.h"
 #include "common/u_dm.h"
@@ -54,6 +56,14 @@ namespace {
 const QString kGaveUp = QStringLiteral("База данных занята или не отвечает");
 const QString kFixture = QStringLiteral("path_fixture");
 
+// A value of the test feeder in the metering table's own numbering of a
+// day's slots, and the line a report names it with after the indicator.
+struct SlotValue {
+    int number;
+    const char* valueSql;
+    const char* line;
+};
+
 // What differs between the two monitors for these tests.
 struct Edition {
     const char* name;
@@ -73,6 +83,13 @@ struct Edition {
     std::function<void(monitor::MdiFrame*)> tick;
     // The refresh timer firing every `ms` with the automatic refresh on.
     std::function<void(monitor::MdiFrame*, int ms)> runTimer;
+    // Writes a value of the test feeder into its slot of `day`.
+    std::function<void(const QDate& day, const SlotValue&)> writeSlot;
+    // Shows the whole of `day`: the hourly monitor's day view, the interval
+    // edition's "Сутки".
+    std::function<void(monitor::MdiFrame*, const QDate& day)> showWholeDay;
+    // Values left out on the autumn clock-change day, 25.10.2026.
+    std::vector<SlotValue> autumnValues;
 };
 
 void WriteHalfHour(monitor::MdiFrame* frame, const QString& valueSql) {
@@ -91,6 +108,12 @@ void WriteInterval(monitor::MdiFrame* frame, const QString& valueSql) {
         {{QStringLiteral("n"), hour * 20 + 1},
          {QStringLiteral("d"),
           platform::DbDateTimeParam(platform::WallClock(frame->SelectedDate()))}});
+}
+
+void WriteSlot(const QString& insert, const QDate& day, const SlotValue& value) {
+    ExecSql(kFixture, insert.arg(QString::fromLatin1(value.valueSql)),
+            {{QStringLiteral("n"), value.number},
+             {QStringLiteral("d"), platform::DbDateTimeParam(platform::WallClock(day))}});
 }
 
 const Edition kHourly{
@@ -116,6 +139,17 @@ const Edition kHourly{
         frame->Timer1->SetIntervalMs(ms);
         frame->Timer1->SetEnabled(true);
     },
+    [](const QDate& day, const SlotValue& value) {
+        WriteSlot(QStringLiteral("insert into buf_v_int values (1, 10, 1, 1, :d, :n, %1)"), day,
+                  value);
+    },
+    [](monitor::MdiFrame* frame, const QDate& day) { frame->DateEdit1->SetDate(day); },
+    {{12, "9e999", "25.10.2026, 04:00-05:00: значение inf не учтено, так как это не число."},
+     {7, "'abc'",
+      "25.10.2026, 02:00-03:00 (второй раз): значение «abc» не учтено, так как это не число."},
+     {50, "-1e301",
+      "25.10.2026, 23:00-00:00: значение -1e+301 не учтено, так как по модулю оно не меньше "
+      "1e+300."}},
 };
 
 const Edition kInterval{
@@ -147,6 +181,20 @@ const Edition kInterval{
         frame->Timer1->SetIntervalMs(ms);
         frame->Timer1->SetEnabled(true);
     },
+    [](const QDate& day, const SlotValue& value) {
+        WriteSlot(QStringLiteral("insert into buf_v_ob values (1, 10, 1, 1, 3, :n, :d, %1)"), day,
+                  value);
+    },
+    [](monitor::MdiFrame* frame, const QDate& day) {
+        frame->rbMonth->click();
+        frame->DateEdit1->SetDate(day);
+    },
+    {{61, "9e999",
+      "25.10.2026, 02:00-02:03 (второй раз): значение inf не учтено, так как это не число."},
+     {81, "'abc'", "25.10.2026, 03:00-03:03: значение «abc» не учтено, так как это не число."},
+     {500, "-1e301",
+      "25.10.2026, 23:57-24:00: значение -1e+301 не учтено, так как по модулю оно не меньше "
+      "1e+300."}},
 };
 
 // Sends SIGCONT to a stopped process however the test ends.
@@ -457,6 +505,30 @@ TEST_P(Frame, AValueThatIsNoNumberIsReportedOnceWhenItTurnsUp) {
     EXPECT_TRUE(messages.texts()[1].contains(QStringLiteral("abc")));
 }
 
+// On the day the clock goes back, values left out are named by the clock
+// hour or interval they belong to (the metering table numbers the slots in
+// real time), the doubled hour by its pass, each in one wording after its
+// indicator.
+TEST_P(Frame, ValuesLeftOutOnTheAutumnClockChangeDayAreNamedByTheirClockTime) {
+    StartOnSqlite();
+    const QDate autumn(2026, 10, 25);
+    for (const SlotValue& value : edition().autumnValues) {
+        edition().writeSlot(autumn, value);
+    }
+    edition().showWholeDay(form, autumn);
+    ASSERT_EQ(messages.messages().size(), 1u) << messages.texts().join(" | ").toStdString();
+    const QStringList lines = messages.texts()[0].split(QLatin1Char('\n'));
+    for (int id = 1; id <= 3; ++id) {
+        for (const SlotValue& value : edition().autumnValues) {
+            const QString line =
+                QStringLiteral("Показатель %1: ").arg(id) + QString::fromUtf8(value.line);
+            EXPECT_TRUE(lines.contains(line)) << line.toStdString() << "\nin\n"
+                                              << messages.texts()[0].toStdString();
+        }
+    }
+    EXPECT_EQ(StaleWindows(), 0);
+}
+
 // A plan beyond the numbers the monitors compute with is left out and
 // reported: no corridor, deviation or axis beyond every number, no alarm.
 TEST_P(Frame, APlanBeyondTheLargestNumberIsLeftOutAndReported) {
@@ -475,9 +547,11 @@ TEST_P(Frame, APlanBeyondTheLargestNumberIsLeftOutAndReported) {
     ASSERT_EQ(messages.messages().size(), 1u) << messages.texts().join(" | ").toStdString();
     const QString text = messages.texts()[0];
     EXPECT_TRUE(text.startsWith(QStringLiteral("Показатель 3: "))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Значение вне допустимого диапазона: 1.79e+308")))
+    EXPECT_TRUE(text.contains(QStringLiteral(
+        "ППП: значение 1.79e+308 не учтено, так как по модулю оно не меньше 1e+300.")))
         << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Значение вне допустимого диапазона: 1e+300")))
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("РД: значение 1e+300 не учтено, так как по модулю оно не меньше 1e+300.")))
         << text.toStdString();
     // The window refreshed last, which decides the alarm.
     monitor::IndicatorWindow* window = form->Windows()[2];

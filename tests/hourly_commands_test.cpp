@@ -570,8 +570,8 @@ TEST_F(HourlyCommands, TemperatureThatIsNoNumberIsLeftOutAndReportedByTheWindows
     const QString text = messages.texts()[0];
     const QString day = today.toString(QStringLiteral("dd.MM.yyyy"));
     EXPECT_TRUE(text.startsWith(QStringLiteral("Температура: ") + day +
-                                QStringLiteral(", 00:00-01:00: Значение вне допустимого "
-                                               "диапазона: 1.7e+308")))
+                                QStringLiteral(", 00:00-01:00: значение 1.7e+308 не учтено, так "
+                                               "как по модулю оно не меньше 1e+300.")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(day + QStringLiteral(", 02:00-03:00: ")) && text.contains("тепло"))
         << text.toStdString();

@@ -435,7 +435,8 @@ TEST_P(IndicatorWindow, ValuesThatAreNotFiniteAreLeftOutAndReported) {
     EXPECT_TRUE(std::isfinite(axis.Maximum()) && std::isfinite(axis.Minimum()));
     ASSERT_EQ(messages.messages().size(), 1u);
     const QString text = messages.messages()[0].text;
-    EXPECT_TRUE(text.contains(QStringLiteral("Значение вне допустимого диапазона: 1.7e+308")))
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("значение 1.7e+308 не учтено, так как по модулю оно не меньше 1e+300.")))
         << text.toStdString();
     EXPECT_TRUE(
         text.contains(sqlite ? QStringLiteral("inf") : QStringLiteral("nan"), Qt::CaseInsensitive))

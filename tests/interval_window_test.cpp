@@ -352,7 +352,7 @@ TEST_P(IntervalWindow, ValueThatIsNoNumberIsReportedAndLeftOut) {
         FAIL() << "no error";
     } catch (const platform::DatabaseError& e) {
         EXPECT_TRUE(e.text().contains(QStringLiteral("abc"))) << e.text().toStdString();
-        EXPECT_TRUE(e.text().contains(QStringLiteral("Значение вне допустимого диапазона")));
+        EXPECT_TRUE(e.text().contains(QStringLiteral("по модулю оно не меньше 1e+300")));
     }
     // What could be read is shown; the bad value counts nowhere (not as 0).
     EXPECT_EQ(*window->Rows[0].fact, 10.0);
@@ -976,7 +976,8 @@ TEST_P(IntervalSums, UnusableValuesAreLeftOutAndReported) {
         Refresh(bounds);
         FAIL() << "nothing reported";
     } catch (const platform::DatabaseError& e) {
-        EXPECT_TRUE(e.text().contains(QStringLiteral("Значение вне допустимого диапазона: 1e+301")))
+        EXPECT_TRUE(e.text().contains(
+            QStringLiteral("значение 1e+301 не учтено, так как по модулю оно не меньше 1e+300.")))
             << e.text().toStdString();
         EXPECT_TRUE(e.text().contains(postgres ? QStringLiteral("nan") : QStringLiteral("inf"),
                                       Qt::CaseInsensitive))

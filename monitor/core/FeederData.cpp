@@ -21,10 +21,9 @@ monitor::MeteringPeriod FeederDataQuery::Period(const QDateTime& begDate,
             {{QStringLiteral("begdate"), platform::DbDateTimeParam(begDate)},
              {QStringLiteral("enddate"), platform::DbDateTimeParam(endDate)}},
             std::max(days, 0) * FeederValues::kMaxHalfHour,
-            // The half-hour n belongs to hour (n + 1) / 2 of its day.
             [](const QSqlQuery& row) {
-                return monitor::HourText(platform::ParseDbDateTime(row.value(0)).date(),
-                                         (row.value(1).toInt() + 1) / 2);
+                return monitor::HalfHourPlace(platform::ParseDbDateTime(row.value(0)).date(),
+                                              row.value(1).toInt());
             }};
 }
 

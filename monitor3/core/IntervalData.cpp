@@ -32,7 +32,7 @@ void IntervalDataQuery::Load(const Bounds& bounds,
          {QStringLiteral("endint"), bounds.EndInt()}},
         bounds.EndInt() - bounds.BegInt() + 1,
         [day = bounds.periodBegin.date(), minutes = bounds.typeInterval](const QSqlQuery& row) {
-            return monitor::IntervalText(day, row.value(1).toInt(), minutes);
+            return monitor::IntervalPlace(day, row.value(1).toInt(), minutes);
         }};
     if (!oneDay) {
         period.values.emplace_back(QStringLiteral("enddate"),

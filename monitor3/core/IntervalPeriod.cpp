@@ -1,10 +1,7 @@
 #include "IntervalPeriod.h"
 
-#include "common/core/Kor_func.h"
 #include "platform/core/wall_clock.h"
 #include "u_config.h"
-
-using namespace common;
 
 namespace interval {
 
@@ -47,8 +44,8 @@ std::optional<Bounds> ComputeBounds(const QDate& day, bool hourView, int hour, i
         b.intervalCount = perHour + 2;
     }
 
-    if (DstSwitchDate(2, day).date() == day) {
-        b.clockChangeKind = kAutumnDay;
+    b.clockChangeKind = monitor::ClockChangeKindOf(day);
+    if (b.clockChangeKind == kAutumnDay) {
         if (!hourView) {
             b.endShift = perHour;
         } else {
@@ -62,8 +59,7 @@ std::optional<Bounds> ComputeBounds(const QDate& day, bool hourView, int hour, i
             }
         }
     }
-    if (DstSwitchDate(1, day).date() == day) {
-        b.clockChangeKind = kSpringDay;
+    if (b.clockChangeKind == kSpringDay) {
         if (!hourView) {
             b.endShift = -perHour;
         } else {

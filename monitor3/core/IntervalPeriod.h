@@ -4,14 +4,15 @@
 #include <QDateTime>
 #include <optional>
 
+#include "monitor_shared/core/clock_slots.h"
+
 namespace interval {
 
-// What the shown day is as to the clock changes of its year.
-enum ClockChangeKind : int {
-    kOrdinaryDay = 0,
-    kAutumnDay = 1,  // 02:00-03:00 is lived twice: 1500/T intervals
-    kSpringDay = 2,  // 02:00-03:00 does not exist: 1380/T intervals
-};
+// What the shown day is as to the clock changes of its year: an ordinary day
+// has 1440/T intervals, the autumn day 1500/T, the spring day 1380/T.
+using monitor::kAutumnDay;
+using monitor::kOrdinaryDay;
+using monitor::kSpringDay;
 
 // The intervals every indicator window shows, as the main window computes
 // them from the calendar, the view and the hour picker and hands them over

@@ -27,9 +27,12 @@ std::vector<PlanRow> ReadPlanRows(const QString& connectionName, int indicatorId
     rows.reserve(static_cast<size_t>(q.RecordCount()));
     for (int i = 0; i < q.RecordCount(); ++i) {
         const QDateTime key = platform::ParseDbDateTime(q.Value(i, keyField));
-        const auto where = [&key] { return HourKeyText(key); };
-        rows.push_back({key, UsableOrNull(q.Value(i, limitField), where, problems),
-                        UsableOrNull(q.Value(i, rdField), where, problems)});
+        // The two volumes of an hour are told apart by the names of their
+        // columns in the plan input.
+        const auto plan = [&key] { return HourKeyText(key) + QStringLiteral(", ППП"); };
+        const auto contract = [&key] { return HourKeyText(key) + QStringLiteral(", РД"); };
+        rows.push_back({key, UsableOrNull(q.Value(i, limitField), plan, problems),
+                        UsableOrNull(q.Value(i, rdField), contract, problems)});
     }
     return rows;
 }

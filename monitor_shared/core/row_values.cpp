@@ -1,8 +1,10 @@
 #include "row_values.h"
 
 #include <QDate>
+#include <QLocale>
 #include <cmath>
 
+#include "clock_slots.h"
 #include "common/core/hour_key.h"
 
 using namespace common;
@@ -27,18 +29,42 @@ bool ToNumber(const QVariant& value, double& out) {
     }
 }
 
-QString NotANumberText(const QVariant& value) {
-    return QStringLiteral("Could not convert variant of type (%1) into type (Double): '%2'")
-        .arg(QString::fromLatin1(value.typeName()), value.toString());
+namespace {
+
+QString NumberText(double x) {
+    if (std::isnan(x)) {
+        return QStringLiteral("NaN");
+    }
+    if (std::isinf(x)) {
+        return x > 0 ? QStringLiteral("inf") : QStringLiteral("-inf");
+    }
+    return QString::number(x, 'g', QLocale::FloatingPointShortest);
 }
 
-QString OutOfRangeText(double value) {
-    return QStringLiteral("Значение вне допустимого диапазона: %1").arg(value);
+QString StoredValueText(const QVariant& value) {
+    switch (value.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return NumberText(value.toDouble());
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            return value.toString();
+        default:
+            return QStringLiteral("«%1»").arg(value.toString());
+    }
 }
+
+}  // namespace
 
 QString ValueProblemText(const QVariant& value) {
     double number = 0;
-    return ToNumber(value, number) ? OutOfRangeText(number) : NotANumberText(value);
+    const QString reason =
+        ToNumber(value, number)
+            ? QStringLiteral("по модулю оно не меньше %1").arg(NumberText(kLargestMeteringValue))
+            : QStringLiteral("это не число");
+    return QStringLiteral("значение %1 не учтено, так как %2.").arg(StoredValueText(value), reason);
 }
 
 namespace {
@@ -49,27 +75,55 @@ QString ClockText(int minutes) {
         .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
-QString SpanText(const QDate& day, int fromMinute, int toMinute) {
-    return QStringLiteral("%1, %2-%3")
-        .arg(day.toString(QStringLiteral("dd.MM.yyyy")), ClockText(fromMinute),
-             ClockText(toMinute));
+QString DayText(const QDate& day) {
+    return day.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+QString PassText(int pass) {
+    switch (pass) {
+        case 1:
+            return QStringLiteral(" (первый раз)");
+        case 2:
+            return QStringLiteral(" (второй раз)");
+        default:
+            return QString();
+    }
+}
+
+// A slot of the metering numbering that the day has not: its number, and
+// those the day has. `slotName` names the kind of slot.
+QString NoSuchSlotText(const QDate& day, int number, int slotMinutes, ClockChangeKind kind,
+                       const QString& slotName) {
+    return QStringLiteral("%1, %2 № %3 (в этих сутках № 1–%4)")
+        .arg(DayText(day), slotName)
+        .arg(number)
+        .arg(RealMinutesOf(kind) / slotMinutes);
 }
 
 }  // namespace
 
-QString HourText(const QDate& day, int hour) {
-    if (hour < 1 || hour > 24) {
-        return SpanText(day, (hour - 1) * 60, hour * 60);
+QString HalfHourPlace(const QDate& day, int halfHour) {
+    const ClockChangeKind kind = ClockChangeKindOf(day);
+    const ClockSlot slot = ClockSlotOf(halfHour, 30, kind);
+    if (!slot.inDay) {
+        return NoSuchSlotText(day, halfHour, 30, kind, QStringLiteral("получас"));
     }
-    return day.toString(QStringLiteral("dd.MM.yyyy, ")) + HourLabel(hour);
+    return DayText(day) + QStringLiteral(", ") + HourLabel(slot.from / 60 + 1) +
+           PassText(slot.pass);
+}
+
+QString IntervalPlace(const QDate& day, int number, int minutes) {
+    const ClockChangeKind kind = ClockChangeKindOf(day);
+    const ClockSlot slot = ClockSlotOf(number, minutes, kind);
+    if (!slot.inDay) {
+        return NoSuchSlotText(day, number, minutes, kind, QStringLiteral("интервал"));
+    }
+    return QStringLiteral("%1, %2-%3%4")
+        .arg(DayText(day), ClockText(slot.from), ClockText(slot.to), PassText(slot.pass));
 }
 
 QString HourKeyText(const QDateTime& key) {
-    return key.date().toString(QStringLiteral("dd.MM.yyyy, ")) + HourKeyLabel(key);
-}
-
-QString IntervalText(const QDate& day, int number, int minutes) {
-    return SpanText(day, (number - 1) * minutes, number * minutes);
+    return DayText(key.date()) + QStringLiteral(", ") + HourKeyLabel(key);
 }
 
 QString ProblemAt(const QString& where, const QString& problem) {

@@ -19,29 +19,31 @@ namespace monitor {
 // included (SQLite keeps 'inf' as a number, PostgreSQL has a numeric NaN).
 bool ToNumber(const QVariant& value, double& out);
 
-// What a refresh reports for a value that is not a number.
-QString NotANumberText(const QVariant& value);
-
 // The largest magnitude a metering, plan, contract or temperature value may
 // have, so that sums of many of them and what is derived from them stay
 // finite; a value at or beyond it is not taken.
 inline constexpr double kLargestMeteringValue = platform::kLargestNumber;
 
-// What a refresh reports for a value beyond that magnitude.
-QString OutOfRangeText(double value);
-
-// What a refresh reports for a value it leaves out: no number, or beyond the
-// largest magnitude.
+// What a refresh says of a value it leaves out (no number, or beyond the
+// largest magnitude): the value as stored (text in quotes, a number in its
+// shortest exact form, infinities and NaN as inf, -inf, NaN), that it was
+// left out and why. "значение «abc» не учтено, так как это не число.",
+// "значение -1e+301 не учтено, так как по модулю оно не меньше 1e+300."
 QString ValueProblemText(const QVariant& value);
 
-// Where a value stands, for a report: the hour `hour` (1 to 24, or 25 on
-// the day the clock goes back) of `day`, "15.06.2026, 02:00-03:00"; the hour
-// of a stored hour key, named as the input dialogs name it; the interval
-// `number` of `minutes` minutes, counted from midnight,
-// "15.06.2026, 09:51-09:54".
-QString HourText(const QDate& day, int hour);
+// Where a value stands, for a report. The metering tables number the
+// half-hours and intervals of a day in real time; the report names the clock
+// hour or interval the value belongs to: half-hour `halfHour` of `day` by its
+// hour, "25.10.2026, 04:00-05:00", interval `number` of `minutes` minutes by
+// its own span, "25.10.2026, 09:51-09:54". The hour 02:00-03:00 that the day
+// of the autumn clock change lives twice says which time,
+// "25.10.2026, 02:00-03:00 (второй раз)"; a number the day has no slot of is
+// named as it stands, "29.03.2026, получас № 47 (в этих сутках № 1–46)".
+QString HalfHourPlace(const QDate& day, int halfHour);
+QString IntervalPlace(const QDate& day, int number, int minutes);
+// The hour of a stored hour key (plan, contract volume, temperature), named
+// as the input dialogs name it, "15.06.2026, 02:00-03:00".
 QString HourKeyText(const QDateTime& key);
-QString IntervalText(const QDate& day, int number, int minutes);
 // The report of a problem with the value at `where`.
 QString ProblemAt(const QString& where, const QString& problem);
 
