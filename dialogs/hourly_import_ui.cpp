@@ -38,10 +38,15 @@ bool ChooseImportWorkbook(QFileDialog* od, const QString& folder, TExcelApplicat
     return OpenImportWorkbook(app, od->selectedFiles().constFirst(), lcid);
 }
 
-void ImportBlock(const QString& what, const HourlyImportSteps& steps, int column, int row) {
-    const HourlyImportResult result = ImportHourlyBlock(steps, column, row);
-    if (!result.complete) {
-        platform::ShowMessage(ImportStoppedMessage(what, result));
+QString ImportBlock(const QString& what, const HourlyImportSteps& steps, int column, int row) {
+    return ImportMessage(what, ImportHourlyBlock(steps, column, row));
+}
+
+void ShowImportMessages(const QStringList& texts) {
+    QStringList said = texts;
+    said.removeAll(QString());
+    if (!said.isEmpty()) {
+        platform::ShowMessage(said.join(QStringLiteral("\n\n")));
     }
 }
 

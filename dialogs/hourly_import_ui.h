@@ -5,6 +5,7 @@
 // of an import that stopped, and the coordinate fields of their settings page.
 
 #include <QString>
+#include <QStringList>
 
 #include "common/core/hourly_import.h"
 
@@ -33,9 +34,13 @@ QFileDialog* NewWorkbookFileDialog(QWidget* parent);
 bool ChooseImportWorkbook(QFileDialog* od, const QString& folder, common::TExcelApplication& app,
                           int lcid);
 
-// Imports one block and tells the user, in a message box, where and why it
-// stopped when it did not complete. `what` as for ImportStoppedMessage.
-void ImportBlock(const QString& what, const common::HourlyImportSteps& steps, int column, int row);
+// Imports one block and gives what the user is to be told of it
+// (ImportMessage; empty when nothing). `what` as for ImportStoppedMessage.
+QString ImportBlock(const QString& what, const common::HourlyImportSteps& steps, int column,
+                    int row);
+// Tells the user, in one message box, what the blocks of one import gave
+// (ImportBlock's texts, the empty ones left out); no box when all are empty.
+void ShowImportMessages(const QStringList& texts);
 
 // A coordinate field's change: a text that is no coordinate (CoordinateValue)
 // is replaced by the last accepted value, any other becomes it.

@@ -350,12 +350,12 @@ bool Tf_limits::OpenExcelFile() {
     return ChooseImportWorkbook(OD, DirectoryEdit1->text(), EA, ExcelLcid);
 }
 
-void Tf_limits::LoadColumnFromExcel(const QString& column, int firstColumn, int firstRow) {
+QString Tf_limits::LoadColumnFromExcel(const QString& column, int firstColumn, int firstRow) {
     RequireIndicator();
     const int id = IndicatorId();
     const QDate day = DP->date();
     HourlyImportSteps steps;
-    steps.fillZero = [&] { Limits.FillColumn(id, day, column, 0.0); };
+    steps.fillZero = [&](const QList<int>& kept) { Limits.FillColumn(id, day, column, 0.0, kept); };
     steps.writeHour = [&](int hour, const QVariant& value) {
         Limits.UpdateHour(id, day, column, hour, value);
     };
@@ -363,7 +363,7 @@ void Tf_limits::LoadColumnFromExcel(const QString& column, int firstColumn, int 
         ReopenLimits();
         DBGrid1->viewport()->repaint();  // each hour shows as it arrives
     };
-    ImportBlock(ColumnTitle(column), steps, firstColumn, firstRow);
+    return ImportBlock(ColumnTitle(column), steps, firstColumn, firstRow);
 }
 
 void Tf_limits::ImportFromFile(bool pppFirst) {
@@ -380,11 +380,14 @@ void Tf_limits::ImportFromFile(bool pppFirst) {
     const Block rd{TLimitsDay::kRdColumn, ColumnRD, RowRD};
     const Block& first = pppFirst ? ppp : rd;
     const Block& second = pppFirst ? rd : ppp;
-    LoadColumnFromExcel(first.column, first.firstColumn, first.firstRow);
+    // Each block is imported (or kept) by itself; the user hears of both at
+    // once.
+    QStringList messages{LoadColumnFromExcel(first.column, first.firstColumn, first.firstRow)};
     // The box as it stands decides, not the stored setting.
     if (cb_one_file_limit->isChecked()) {
-        LoadColumnFromExcel(second.column, second.firstColumn, second.firstRow);
+        messages << LoadColumnFromExcel(second.column, second.firstColumn, second.firstRow);
     }
+    ShowImportMessages(messages);
 }
 
 void Tf_limits::btn_load_pppClick() {

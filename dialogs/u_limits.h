@@ -58,9 +58,10 @@ class Tf_limits : public platform::ModalForm {
     // ready.
     bool OpenExcelFile();
     // Imports the 24 values of the block with first cell (firstColumn,
-    // firstRow) of ExcelSheet into `column` of the day; tells the user when
-    // the import stops early.
-    void LoadColumnFromExcel(const QString& column, int firstColumn, int firstRow);
+    // firstRow) of ExcelSheet into `column` of the day; gives what the user
+    // is to be told of it (where it stopped, cells without numbers, formulas
+    // without results), empty when nothing.
+    QString LoadColumnFromExcel(const QString& column, int firstColumn, int firstRow);
 
     // The indicator edited: the current row of DM->q_sp. The day's operations
     // need one; without one they are disabled.

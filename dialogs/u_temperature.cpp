@@ -197,7 +197,7 @@ void Tf_temperature::ImportFromFile() {
     const ImportWorkbookQuit quit(EA, ExcelLcid);  // however the block ends
     const QDate day = DP->date();
     HourlyImportSteps steps;
-    steps.fillZero = [&] { FillTemperature(0.0); };
+    steps.fillZero = [&](const QList<int>& kept) { Temperatures.Fill(day, 0.0, kept); };
     steps.writeHour = [&](int hour, const QVariant& value) {
         Temperatures.UpdateHour(day, hour, value);
     };
@@ -205,7 +205,7 @@ void Tf_temperature::ImportFromFile() {
         ReopenTemperature();
         DBGrid1->viewport()->repaint();  // each hour shows as it arrives
     };
-    ImportBlock(QStringLiteral("температуры"), steps, TempColumn, TempRow);
+    ShowImportMessages({ImportBlock(QStringLiteral("температуры"), steps, TempColumn, TempRow)});
 }
 
 void Tf_temperature::SpeedButton1Click() {

@@ -47,7 +47,8 @@ class Tf_temperature : public platform::ModalForm {
     // Writes `value` into every hour of the day; the grid is not re-read.
     void FillTemperature(double value);
     // Lets the user choose a workbook and imports its 24 values; tells the
-    // user when the import stops early.
+    // user when the import stops early, when its cells hold no number (and
+    // it writes nothing) and of formulas without results.
     void ImportFromFile();
 
     void FormShow() override;

@@ -172,4 +172,122 @@ TEST(ImportMessages, SayWhereTheImportStoppedAndWhatIsLeft) {
     EXPECT_TRUE(ImportStoppedMessage(QStringLiteral("РД"), r).contains(QStringLiteral("): %1 %2")));
 }
 
+// A block of the plan input from B3 of the sheet "План".
+HourlyImportResult Block(int column = 2, int row = 3,
+                         const QString& sheet = QStringLiteral("План")) {
+    HourlyImportResult r;
+    r.column = column;
+    r.row = row;
+    r.sheet = sheet;
+    r.cellsRead = 24;
+    r.complete = true;
+    r.firstMissingHour = 25;
+    return r;
+}
+
+const QString kAdvice = QStringLiteral(
+    "Откройте файл в Excel или другой программе электронных таблиц, сохраните его там и "
+    "загрузите снова.");
+const QString kCheckCoordinates =
+    QStringLiteral("Проверьте координаты области загрузки на странице «Настройки».");
+
+TEST(ImportMessages, NameFormulasWithoutResultsByCellAndHour) {
+    HourlyImportResult r = Block();
+    EXPECT_EQ(ImportMessage(QStringLiteral("ППП"), r), QString());  // nothing to tell
+
+    r.uncalculatedHours = {3, 4};
+    EXPECT_EQ(ImportMessage(QStringLiteral("ППП"), r),
+              QStringLiteral("Загрузка ППП из файла: в ячейках B5:B6 первого листа («План») "
+                             "формулы без сохранённого результата, часы 3–4 (02:00-04:00) "
+                             "оставлены без изменений. ") +
+                  kAdvice);
+    r.uncalculatedHours = {1, 2, 3, 7, 24};
+    EXPECT_EQ(ImportMessage(QStringLiteral("ППП"), r),
+              QStringLiteral("Загрузка ППП из файла: в ячейках B3:B5, B9, B26 первого листа "
+                             "(«План») формулы без сохранённого результата, часы 1–3 "
+                             "(00:00-03:00), 7 (06:00-07:00), 24 (23:00-00:00) оставлены без "
+                             "изменений. ") +
+                  kAdvice);
+    r = Block(4, 5, QStringLiteral("%1 лист"));  // a name that looks like a placeholder
+    r.uncalculatedHours = {5};
+    EXPECT_EQ(ImportMessage(QStringLiteral("РД"), r),
+              QStringLiteral("Загрузка РД из файла: в ячейке D9 первого листа («%1 лист») формула "
+                             "без сохранённого результата, час 5 (04:00-05:00) оставлен без "
+                             "изменений. ") +
+                  kAdvice);
+
+    // After a stop: the stop first, then the formulas.
+    r = Block();
+    r.complete = false;
+    r.firstMissingHour = 8;
+    r.reason = QStringLiteral("отказ");
+    r.uncalculatedHours = {3};
+    EXPECT_EQ(ImportMessage(QStringLiteral("ППП"), r),
+              ImportStoppedMessage(QStringLiteral("ППП"), r) +
+                  QStringLiteral("\nВ ячейке B5 первого листа («План») формула без сохранённого "
+                                 "результата, час 3 (02:00-03:00) оставлен без изменений. ") +
+                  kAdvice);
+    r.uncalculatedHours.clear();
+    EXPECT_EQ(ImportMessage(QStringLiteral("ППП"), r),
+              ImportStoppedMessage(QStringLiteral("ППП"), r));
+}
+
+// A block from (column, row) that wrote nothing: `cellsRead` cells read, the
+// next one refused for `reason`.
+HourlyImportResult Unwritten(int column, int row, const QString& sheet, int cellsRead = 24,
+                             const QString& reason = QString()) {
+    HourlyImportResult r = Block(column, row, sheet);
+    r.complete = false;
+    r.nothingWritten = true;
+    r.cellsRead = cellsRead;
+    r.firstMissingHour = cellsRead + 1;
+    r.reason = reason;
+    return r;
+}
+
+TEST(ImportMessages, ABlockWithoutNumbersNamesTheCellsItRead) {
+    const QString plan = QStringLiteral("План");
+    struct Case {
+        HourlyImportResult result;
+        QString text;
+    };
+    HourlyImportResult formulas = Unwritten(2, 3, plan);
+    formulas.uncalculatedHours = {1, 2};
+    const Case cases[] = {
+        {Unwritten(1, 1, QStringLiteral("Лист1")),
+         QStringLiteral("Загрузка ППП из файла: в ячейках A1:A24 первого листа («Лист1») нет ни "
+                        "одного числа. Ничего не записано. ") +
+             kCheckCoordinates},
+        {Unwritten(28, 1, QString()),
+         QStringLiteral("Загрузка ППП из файла: в ячейках AB1:AB24 первого листа нет ни одного "
+                        "числа. Ничего не записано. ") +
+             kCheckCoordinates},
+        // Formulas without results among them: saving the file is the advice.
+        {formulas,
+         QStringLiteral("Загрузка ППП из файла: в ячейках B3:B26 первого листа («План») нет ни "
+                        "одного числа. Ничего не записано. В ячейках B3:B4 формулы без "
+                        "сохранённого результата. ") +
+             kAdvice},
+        // Reading stopped: one cell read, or none.
+        {Unwritten(2, 1048576, plan, 1, QStringLiteral("Неверный адрес ячейки: «B1048577».")),
+         QStringLiteral("Загрузка ППП из файла прервана на часе 2 (01:00-02:00): Неверный адрес "
+                        "ячейки: «B1048577».\nВ ячейке B1048576 первого листа («План») нет числа. "
+                        "Ничего не записано. ") +
+             kCheckCoordinates},
+        {Unwritten(0, 3, plan, 0, QStringLiteral("Неверный адрес ячейки: «@3».")),
+         QStringLiteral("Загрузка ППП из файла прервана на часе 1 (00:00-01:00): Неверный адрес "
+                        "ячейки: «@3».\nНичего не записано. ") +
+             kCheckCoordinates},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ImportMessage(QStringLiteral("ППП"), c.result), c.text);
+        // The stop of a block that wrote nothing is told here alone.
+        EXPECT_EQ(ImportStoppedMessage(QStringLiteral("ППП"), c.result), QString());
+    }
+    EXPECT_EQ(ImportMessage(QStringLiteral("температуры"), Unwritten(1, 1, plan)),
+              QStringLiteral("Загрузка температуры из файла: в ячейках A1:A24 первого листа "
+                             "(«План») нет ни одного числа. Ничего не записано. ") +
+                  kCheckCoordinates);
+}
+
 }  // namespace

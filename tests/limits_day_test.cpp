@@ -219,7 +219,9 @@ class LimitsImport : public LimitsDay {
     // The plan dialog's steps for one column of indicator 1 on kDay.
     HourlyImportSteps Steps(const QString& column) {
         HourlyImportSteps steps;
-        steps.fillZero = [this, column] { day.FillColumn(1, kDay, column, 0.0); };
+        steps.fillZero = [this, column](const QList<int>& kept) {
+            day.FillColumn(1, kDay, column, 0.0, kept);
+        };
         steps.writeHour = [this, column](int hour, const QVariant& v) {
             day.UpdateHour(1, kDay, column, hour, v);
         };
@@ -352,20 +354,26 @@ TEST_F(LimitsImport, RowRefusedByTheDatabaseStopsTheImportAtItsHour) {
     EXPECT_EQ(rereads, 5);
 }
 
-TEST_F(LimitsImport, CoordinateThatNamesNoCellStopsAtHourOneAfterTheFill) {
+// No cell is read, so none holds a number: the day is not touched.
+TEST_F(LimitsImport, CoordinateThatNamesNoCellStopsAtHourOneAndWritesNothing) {
     for (const auto& [c, r] : {std::pair{0, 3}, std::pair{2, 0}, std::pair{-5, 3},
                                std::pair{235, 3}, std::pair{2, INT_MAX}}) {
         const HourlyImportResult result = Import(QStringLiteral("plan.xlsx"), kPpp, c, r);
         EXPECT_FALSE(result.complete) << c << "," << r;
         EXPECT_EQ(result.firstMissingHour, 1) << c << "," << r;
         EXPECT_FALSE(result.reason.isEmpty());
-        EXPECT_EQ(Column(kPpp), std::vector<Value>(24, 0.0)) << c << "," << r;
+        EXPECT_TRUE(result.nothingWritten);
+        EXPECT_EQ(result.cellsRead, 0);
+        EXPECT_EQ(Column(kPpp), std::vector<Value>(24)) << c << "," << r;
+        EXPECT_EQ(Count(1), 0);
     }
 }
 
-TEST_F(LimitsImport, FailingFillStopsBeforeAnyCellIsRead) {
+TEST_F(LimitsImport, FailingFillStopsBeforeAnyHourIsWritten) {
     HourlyImportSteps steps = Steps(kPpp);
-    steps.fillZero = [] { throw platform::DatabaseError(QStringLiteral("database is locked")); };
+    steps.fillZero = [](const QList<int>&) {
+        throw platform::DatabaseError(QStringLiteral("database is locked"));
+    };
     int writes = 0;
     steps.writeHour = [&](int, const QVariant&) { ++writes; };
     TExcelApplication ea;
@@ -375,6 +383,85 @@ TEST_F(LimitsImport, FailingFillStopsBeforeAnyCellIsRead) {
     EXPECT_EQ(result.firstMissingHour, 0);
     EXPECT_EQ(result.reason, QStringLiteral("database is locked"));
     EXPECT_EQ(writes, 0);
+}
+
+// Formulas written without results by libraries (openpyxl, xlwt): their
+// hours keep what they held, every other cell is taken.
+class LibraryDays : public LimitsImport, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(LibraryDays, FormulasWithoutResultsKeepTheirHoursTheOtherCellsAreTaken) {
+    const QString file = QString::fromLatin1(GetParam());
+    for (int h = 1; h <= 24; ++h) {
+        Insert(1, Key(kDay, h), 55, 66);
+    }
+    HourlyImportResult result = Import(file, kPpp, 2, 3);
+    EXPECT_TRUE(result.complete) << result.reason.toStdString();
+    EXPECT_FALSE(result.nothingWritten);
+    EXPECT_EQ(result.uncalculatedHours, (QList<int>{3, 4}));
+    EXPECT_EQ(result.cellsRead, 24);
+    EXPECT_EQ(result.sheet, QStringLiteral("План"));
+    EXPECT_EQ(rereads, 22);
+    std::vector<Value> expected;
+    for (int h = 1; h <= 24; ++h) {
+        expected.push_back(h == 3 || h == 4 ? 55.0 : 100.0 + h);
+    }
+    EXPECT_EQ(Column(kPpp), expected);
+    EXPECT_EQ(Column(kRd), std::vector<Value>(24, 66.0));
+
+    result = Import(file, kRd, 4, 5);
+    EXPECT_EQ(result.uncalculatedHours, QList<int>{5});
+    for (int h = 1; h <= 24; ++h) {
+        EXPECT_EQ(Column(kRd)[size_t(h - 1)], Value(h == 5 ? 66.0 : 200.0 + h)) << h;
+    }
+
+    // A day without rows: a kept hour gets its row, empty.
+    ExecSql(kConn, QStringLiteral("delete from vemta_kvadrol"));
+    Import(file, kPpp, 2, 3);
+    EXPECT_EQ(Count(1), 24);
+    expected[2] = expected[3] = std::nullopt;
+    EXPECT_EQ(Column(kPpp), expected);
+    EXPECT_EQ(Column(kRd), std::vector<Value>(24));
+}
+
+INSTANTIATE_TEST_SUITE_P(Workbooks, LibraryDays,
+                         ::testing::Values("library_day.xlsx", "library_day.xls"));
+
+// A block whose cells hold no number (text, empty cells, formulas without
+// results, the number -100) writes nothing, whatever else stops it.
+TEST_F(LimitsImport, BlockWithoutANumberWritesNothing) {
+    struct Case {
+        const char* file;
+        int column;
+        int row;
+        int cellsRead;
+        QList<int> uncalculated;
+    };
+    const Case cases[] = {
+        {"library_day.xlsx", 1, 1, 24, {}},        // the title and the hour labels
+        {"library_day.xls", 1, 1, 24, {}},         //
+        {"library_day.xlsx", 6, 1, 24, {}},        // an empty column
+        {"plan.xlsx", 6, 1048576, 1, {}},          // one empty cell, then beyond the sheet
+        {"formula_kinds.xlsx", 1, 1, 24, {2, 4}},  // formulas, some without results
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.column));
+        ExecSql(kConn, QStringLiteral("delete from vemta_kvadrol"));
+        for (int h = 1; h <= 24; ++h) {
+            Insert(1, Key(kDay, h), h == 9 ? QVariant() : QVariant(50 + h), 66);
+        }
+        rereads = 0;
+        const HourlyImportResult result =
+            Import(QString::fromLatin1(c.file), kPpp, c.column, c.row);
+        EXPECT_TRUE(result.nothingWritten);
+        EXPECT_FALSE(result.complete);
+        EXPECT_EQ(result.cellsRead, c.cellsRead);
+        EXPECT_EQ(result.uncalculatedHours, c.uncalculated);
+        EXPECT_EQ(result.reason.isEmpty(), c.cellsRead == 24) << result.reason.toStdString();
+        EXPECT_EQ(rereads, 0);
+        for (int h = 1; h <= 24; ++h) {
+            EXPECT_EQ(HourRow(1, kDay, h), (Row{h == 9 ? Value() : Value(50.0 + h), 66.0})) << h;
+        }
+    }
 }
 
 // Files that are no readable workbook fail when they are opened, before the

@@ -653,6 +653,105 @@ TEST_F(LimitsDialog, InterruptedImportTellsWhereItStopped) {
     EXPECT_EQ(Cell(6, 1), QStringLiteral("7"));  // the grid shows each hour that arrived
 }
 
+// A day as a script writes it with a library (tools/make_test_workbooks.py,
+// library_day): the plan in B3:B26 with formulas at hours 3 and 4, the
+// contract volume in D5:D28 with a formula at hour 5, none of them with a
+// stored result; hour labels as text down column A.
+const char* const kLibraryDays[] = {"library_day.xlsx", "library_day.xls"};
+
+const QString kFormulasAdvice = QStringLiteral(
+    "Откройте файл в Excel или другой программе электронных таблиц, сохраните его там и "
+    "загрузите снова.");
+
+TEST_F(LimitsDialog, FormulasWithoutResultsAreNamedTheirHoursKeptTheOtherCellsTaken) {
+    Show();
+    for (const char* file : kLibraryDays) {
+        SCOPED_TRACE(file);
+        ExecSql(TDM::kReferenceConnection, QStringLiteral("delete from vemta_kvadrol"));
+        for (int h = 1; h <= 24; ++h) {
+            Insert(1, kDay, h, 55, 66);
+        }
+        MessageCapture capture;
+        ChooseFile(QString::fromLatin1(file));
+        dlg->btn_load_ppp->click();
+        EXPECT_EQ(capture.texts(),
+                  QStringList{QStringLiteral("Загрузка ППП из файла: в ячейках B5:B6 первого листа "
+                                             "(«План») формулы без сохранённого результата, часы "
+                                             "3–4 (02:00-04:00) оставлены без изменений. ") +
+                              kFormulasAdvice});
+        const QMap<int, Row> rows = DayRows(1, kDay);
+        for (int h = 1; h <= 24; ++h) {
+            EXPECT_EQ(rows.value(h), (Row{h == 3 || h == 4 ? 55.0 : 100.0 + h, 66.0})) << h;
+        }
+        EXPECT_EQ(Cell(2, 1), QStringLiteral("55"));  // the grid shows the kept hour
+        EXPECT_EQ(Cell(4, 1), QStringLiteral("105"));
+
+        // A day without rows: the kept hours get their rows, empty.
+        ExecSql(TDM::kReferenceConnection, QStringLiteral("delete from vemta_kvadrol"));
+        ChooseFile(QString::fromLatin1(file));
+        dlg->btn_load_ppp->click();
+        const QMap<int, Row> fresh = DayRows(1, kDay);
+        EXPECT_EQ(fresh.size(), 24);
+        for (int h = 1; h <= 24; ++h) {
+            EXPECT_EQ(fresh.value(h).ppp, h == 3 || h == 4 ? Value() : Value(100.0 + h)) << h;
+        }
+        EXPECT_EQ(capture.messages().size(), 2u);
+    }
+}
+
+// Both blocks from one file, whichever button: the block whose first cell
+// reads no number writes nothing and says which cells it read; the other
+// block is taken, its formula named; one message for the press.
+TEST_F(LimitsDialog, OneFileImportKeepsABlockWithoutNumbersAndTakesTheOther) {
+    program.column = 1;  // ППП from A1: the title and the hour labels
+    program.row = 1;
+    program.oneFile = true;
+    const QString noNumbers = QStringLiteral(
+        "Загрузка ППП из файла: в ячейках A1:A24 первого листа («План») нет ни одного числа. "
+        "Ничего не записано. Проверьте координаты области загрузки на странице «Настройки».");
+    const QString rdFormula = QStringLiteral(
+                                  "Загрузка РД из файла: в ячейке D9 первого листа («План») "
+                                  "формула без сохранённого результата, час 5 (04:00-05:00) "
+                                  "оставлен без изменений. ") +
+                              kFormulasAdvice;
+    Show();
+    for (const char* file : kLibraryDays) {
+        for (const bool pppButton : {true, false}) {
+            SCOPED_TRACE(std::string(file) + (pppButton ? " ППП" : " РД"));
+            ExecSql(TDM::kReferenceConnection, QStringLiteral("delete from vemta_kvadrol"));
+            for (int h = 1; h <= 24; ++h) {
+                Insert(1, kDay, h, 55, 66);
+            }
+            MessageCapture capture;
+            ChooseFile(QString::fromLatin1(file));
+            (pppButton ? dlg->btn_load_ppp : dlg->btn_load_rd)->click();
+            const QMap<int, Row> rows = DayRows(1, kDay);
+            for (int h = 1; h <= 24; ++h) {
+                EXPECT_EQ(rows.value(h), (Row{55.0, h == 5 ? 66.0 : 200.0 + h})) << h;
+            }
+            const QString both = pppButton ? noNumbers + QStringLiteral("\n\n") + rdFormula
+                                           : rdFormula + QStringLiteral("\n\n") + noNumbers;
+            EXPECT_EQ(capture.texts(), QStringList{both});
+        }
+    }
+}
+
+TEST_F(LimitsDialog, FirstCellThatNamesNoCellWritesNothing) {
+    for (int h = 1; h <= 24; ++h) {
+        Insert(1, kDay, h, 55, 66);
+    }
+    Show();
+    dlg->e_column_ppp->setText(QStringLiteral("0"));
+    ChooseFile(QStringLiteral("plan.xlsx"));
+    dlg->btn_load_ppp->click();
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral(
+                  "Загрузка ППП из файла прервана на часе 1 (00:00-01:00): Неверный адрес ячейки: "
+                  "«@3».\nНичего не записано. Проверьте координаты области загрузки на странице "
+                  "«Настройки».")});
+    EXPECT_EQ(DayRows(1, kDay), Uniform({55.0, 66.0}));
+}
+
 TEST_F(LimitsDialog, FileThatIsNoReadableWorkbookIsRefusedAndNothingIsWritten) {
     for (int h = 1; h <= 24; ++h) {
         Insert(1, kDay, h, 55, 66);

@@ -79,6 +79,7 @@ void ExpectCells(const Worksheet& sheet, const std::vector<Expected>& cases) {
                 EXPECT_EQ(v.boolean, c.value.toBool());
                 break;
             case Kind::Empty:
+            case Kind::Uncalculated:
                 break;
         }
     }
@@ -149,18 +150,62 @@ TEST(SpreadsheetRead, EveryCellKindOfALegacyXlsWorkbook) {
               QStringLiteral("Ячейка вне листа: столбец 257, строка 1."));
 }
 
-TEST(SpreadsheetRead, FormulasWithoutTheirLastResultsHoldNoValue) {
+TEST(SpreadsheetRead, FormulasWithoutTheirLastResultsAreToldFromEmptyCells) {
     const Workbook book = Workbook::Open(Fixture(QStringLiteral("formulas_without_results.xlsx")));
     ExpectCells(book.Sheet(1), {
                                    {"B3", Kind::Number, 101.0},
                                    {"B4", Kind::Number, 102.0},
-                                   {"B5", Kind::Empty, {}},  // <f>B3*2</f><v></v>
+                                   {"B5", Kind::Uncalculated, {}},  // <f>B3*2</f><v></v>
                                    {"B6", Kind::Number, 104.0},
                                    {"B26", Kind::Number, 124.0},
+                                   {"B27", Kind::Empty, {}},
                                });
-    ExpectCells(book.Sheet(2), {{"A1", Kind::Empty, {}}});
+    ExpectCells(book.Sheet(2), {{"A1", Kind::Uncalculated, {}}});
     ExpectCells(Workbook::Open(Fixture(QStringLiteral("damaged_second_sheet.xlsx"))).Sheet(1),
-                {{"B5", Kind::Empty, {}}});  // <f>B3*2</f> without a value element
+                {{"B5", Kind::Uncalculated, {}}});  // <f>B3*2</f> without a value element
+    ExpectCells(Workbook::Open(Fixture(QStringLiteral("formula_kinds.xlsx"))).Sheet(1),
+                {
+                    {"A1", Kind::Text, QString()},   // a formula's empty text result
+                    {"A2", Kind::Uncalculated, {}},  // text formula without a value element
+                    {"A3", Kind::Empty, {}},         // an empty value, no formula
+                    {"A4", Kind::Uncalculated, {}},  // <v/> of a truth-value formula
+                    {"A5", Kind::Error, "#N/A"},     // a formula's error result
+                });
+    // A formula without a result reads as an empty cell everywhere but in
+    // its kind.
+    const CellValue uncalculated = book.Sheet(1).Cell(QStringLiteral("B5"));
+    EXPECT_FALSE(uncalculated.ToVariant().isValid());
+    EXPECT_EQ(uncalculated.ToText(), QString());
+    EXPECT_EQ(uncalculated, CellValue::Uncalculated());
+    EXPECT_FALSE(uncalculated == CellValue::Empty());
+    EXPECT_EQ(CellValue::FromVariant(uncalculated.ToVariant()), CellValue::Empty());
+}
+
+TEST(SpreadsheetRead, FormulasOfALegacyWorkbookWrittenWithoutCalculating) {
+    // xlwt keeps an empty text for each formula's result, the only stand-in
+    // the format has; FreeXL gives such a cell as an empty one.
+    const Workbook book = Workbook::Open(Fixture(QStringLiteral("library_day.xls")));
+    ExpectCells(book.Sheet(1), {
+                                   {"A3", Kind::Text, QStringLiteral("00:00-01:00")},
+                                   {"B3", Kind::Number, 101.0},
+                                   {"B5", Kind::Uncalculated, {}},
+                                   {"B6", Kind::Uncalculated, {}},
+                                   {"B7", Kind::Number, 105.0},
+                                   {"D9", Kind::Uncalculated, {}},
+                                   {"D10", Kind::Number, 206.0},
+                                   {"B27", Kind::Empty, {}},
+                               });
+    // A formula with a stored result keeps it (kinds.xls: A1*2 stored as 25).
+    ExpectCells(Workbook::Open(Fixture(QStringLiteral("kinds.xls"))).Sheet(1),
+                {{"A9", Kind::Number, 25.0}});
+}
+
+TEST(SpreadsheetWrite, AFormulaWithoutResultIsNoValueToWrite) {
+    const Workbook book = Workbook::Open(Fixture(QStringLiteral("minimal.xlsx")));
+    EXPECT_EQ(
+        ErrorOf([&] { book.Sheet(1).SetCell(QStringLiteral("A2"), CellValue::Uncalculated()); }),
+        QStringLiteral("Значение невычисленной формулы нельзя записать в ячейку."));
+    ExpectCells(book.Sheet(1), {{"A2", Kind::Empty, {}}});
 }
 
 TEST(SpreadsheetRead, ADamagedSheetKeepsNoOneFromTheOtherSheets) {

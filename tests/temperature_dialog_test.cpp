@@ -293,6 +293,81 @@ TEST_F(TemperatureDialog, InterruptedImportTellsWhereItStopped) {
     EXPECT_EQ(TempRowNumber, 3);  // nothing stored without OK
 }
 
+// A first cell left where the file has no numbers (library_day: the title
+// and the hour labels down column A, nothing in column F): the day keeps
+// every temperature, and the message names the cells read.
+TEST_F(TemperatureDialog, ImportFromCellsWithoutNumbersWritesNothingAndNamesThem) {
+    struct Case {
+        const char* file;
+        int column;
+        int row;
+        const char* cells;
+    };
+    const Case cases[] = {
+        {"library_day.xlsx", 1, 1, "в ячейках A1:A24 первого листа («План»)"},
+        {"library_day.xls", 1, 1, "в ячейках A1:A24 первого листа («План»)"},
+        {"library_day.xlsx", 6, 10, "в ячейках F10:F33 первого листа («План»)"},
+        {"plan.xlsx", 6, 1048576, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.row));
+        ExecSql(TDM::kReferenceConnection, QStringLiteral("delete from vemta_kvadrol_temperature"));
+        for (int h = 1; h <= 24; ++h) {
+            Store(kDay, h, h == 7 ? QVariant() : QVariant(h - 10.5));
+        }
+        TempColumnNumber = c.column;
+        TempRowNumber = c.row;
+        Show();
+        MessageCapture capture;
+        ChooseFile(QString::fromLatin1(c.file));
+        dlg->SpeedButton1->click();
+        // Without `cells`: the one cell read holds no number, the next is
+        // beyond the sheet.
+        QString expected =
+            c.cells != nullptr
+                ? QStringLiteral("Загрузка температуры из файла: %1 нет ни одного числа. ")
+                      .arg(QString::fromUtf8(c.cells))
+                : QStringLiteral(
+                      "Загрузка температуры из файла прервана на часе 2 (01:00-02:00): Неверный "
+                      "адрес ячейки: «F1048577».\nВ ячейке F1048576 первого листа («План») нет "
+                      "числа. ");
+        expected += QStringLiteral(
+            "Ничего не записано. Проверьте координаты области загрузки на странице «Настройки».");
+        EXPECT_EQ(capture.texts(), QStringList{expected});
+        const QMap<int, Value> rows = DayTemperatures(kDay);
+        ASSERT_EQ(rows.size(), 24);
+        for (int h = 1; h <= 24; ++h) {
+            EXPECT_EQ(rows.value(h), h == 7 ? Value() : Value(h - 10.5)) << h;
+        }
+        dlg->BitBtn2->click();
+    }
+}
+
+TEST_F(TemperatureDialog, FormulasWithoutResultsAreNamedAndTheirHoursKept) {
+    for (const char* file : {"library_day.xlsx", "library_day.xls"}) {
+        SCOPED_TRACE(file);
+        for (int h = 1; h <= 24; ++h) {
+            Store(kDay, h, -1.5);
+        }
+        Show();  // the first cell B3: the plan block
+        MessageCapture capture;
+        ChooseFile(QString::fromLatin1(file));
+        dlg->SpeedButton1->click();
+        EXPECT_EQ(capture.texts(),
+                  QStringList{QStringLiteral(
+                      "Загрузка температуры из файла: в ячейках B5:B6 первого листа («План») "
+                      "формулы без сохранённого результата, часы 3–4 (02:00-04:00) оставлены без "
+                      "изменений. Откройте файл в Excel или другой программе электронных таблиц, "
+                      "сохраните его там и загрузите снова.")});
+        const QMap<int, Value> rows = DayTemperatures(kDay);
+        for (int h = 1; h <= 24; ++h) {
+            EXPECT_EQ(rows.value(h), h == 3 || h == 4 ? Value(-1.5) : Value(100.0 + h)) << h;
+        }
+        dlg->BitBtn2->click();
+        ExecSql(TDM::kReferenceConnection, QStringLiteral("delete from vemta_kvadrol_temperature"));
+    }
+}
+
 TEST_F(TemperatureDialog, OkStoresTheSettingsCancelKeepsThem) {
     Show();
     dlg->cbTemperature->setChecked(true);

@@ -126,6 +126,21 @@ TEST_F(ExcelUnit, ImportReadsEachKindOfCell) {
     }
 }
 
+TEST_F(ExcelUnit, AFormulaWithoutResultIsToldFromAnEmptyCell) {
+    for (const char* file : {"library_day.xlsx", "library_day.xls"}) {
+        SCOPED_TRACE(file);
+        TExcelApplication ea;
+        ASSERT_TRUE(OpenLikeTheCallers(ea, Fixture(QString::fromLatin1(file))));
+        using Kind = platform::CellValue::Kind;
+        EXPECT_EQ(ReadCellValue(2, 5).kind, Kind::Uncalculated);  // =B3*2
+        EXPECT_EQ(ReadCellValue(2, 27).kind, Kind::Empty);
+        EXPECT_EQ(ReadCellValue(2, 3), platform::CellValue::Number(101));
+        // ReadCell gives the value a formula was last calculated to: none.
+        EXPECT_FALSE(ReadCell(2, 5).isValid());
+        EXPECT_THROW(ReadCellValue(0, 1), platform::Error);
+    }
+}
+
 TEST_F(ExcelUnit, TextFormsFollowTheLocale) {
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));

@@ -638,6 +638,61 @@ def formulas_without_results(path):
     assert "<f>B3*2</f><v></v>" in sheet or "<f>B3*2</f><v/>" in sheet, sheet
 
 
+def library_day_cells():
+    """(row, column, value) of a day as a script writes it with a library:
+    a title and the hours as text labels down column A, the plan in B3:B26
+    with formulas at hours 3 and 4 (a spreadsheet program shows 202 and 203),
+    the contract volume in D5:D28 with a formula at hour 5 (shown: 403).
+    Values that start with "=" are formulas."""
+    cells = [(1, 1, "План на сутки"), (2, 1, "Час"), (2, 2, "ППП"), (4, 4, "РД")]
+    for hour in range(1, 25):
+        cells.append((PLAN_FIRST_ROW + hour - 1, 1, "%02d:00-%02d:00" % (hour - 1, hour % 24)))
+        plan = {3: "=B3*2", 4: "=B3*2+1"}.get(hour, 100 + hour)
+        cells.append((PLAN_FIRST_ROW + hour - 1, 2, plan))
+        rd = "=D5+D6" if hour == 5 else 200 + hour
+        cells.append((RD_FIRST_ROW + hour - 1, 4, rd))
+    return cells
+
+
+def library_day_xlsx(path):
+    """As openpyxl writes it: every formula without its last result."""
+    import openpyxl
+
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "План"
+    for row, column, value in library_day_cells():
+        ws.cell(row=row, column=column, value=value)
+    wb.save(path)
+    with zipfile.ZipFile(path) as z:
+        sheet = z.read("xl/worksheets/sheet1.xml").decode("utf-8")
+    assert sheet.count("</f><v></v>") == 3, sheet
+
+
+def library_day_xls(path):
+    """As xlwt writes it: every formula with an empty text standing for its
+    result, which the format has no way to leave out."""
+    import xlwt
+
+    wb = xlwt.Workbook(encoding="utf-8")
+    ws = wb.add_sheet("План")
+    for row, column, value in library_day_cells():
+        if isinstance(value, str) and value.startswith("="):
+            value = xlwt.Formula(value[1:])
+        ws.write(row - 1, column - 1, value)
+    wb.save(path)
+
+
+def formula_kinds(path):
+    """Formula cells with and without their last results, next to a value
+    element without text in a cell without a formula."""
+    minimal_workbook(path, '<row r="1"><c r="A1" t="str"><f>""</f><v></v></c></row>'
+                           '<row r="2"><c r="A2" t="str"><f>"x"</f></c></row>'
+                           '<row r="3"><c r="A3"><v></v></c></row>'
+                           '<row r="4"><c r="A4" t="b"><f>TRUE()</f><v/></c></row>'
+                           '<row r="5"><c r="A5" t="e"><f>NA()</f><v>#N/A</v></c></row>')
+
+
 def damaged_second_sheet(path):
     """A readable first sheet (a formula there has no value element at all)
     and a second whose number cell holds no number."""
@@ -747,6 +802,9 @@ def make_all(out):
     plan_xls(p("plan_chart.xls"), chart=True)
     formulas_without_results(p("formulas_without_results.xlsx"))
     damaged_second_sheet(p("damaged_second_sheet.xlsx"))
+    library_day_xlsx(p("library_day.xlsx"))
+    library_day_xls(p("library_day.xls"))
+    formula_kinds(p("formula_kinds.xlsx"))
     zip_bomb(p("bomb.xlsx"))
     # A file beyond the size limit, without writing its bytes (sparse).
     with open(p("huge.xlsx"), "wb") as f:

@@ -7,6 +7,7 @@
 // import coordinates). No widgets: the dialogs bring the file dialog and the
 // message box.
 
+#include <QList>
 #include <QLocale>
 #include <QString>
 #include <QVariant>
@@ -49,8 +50,10 @@ void CloseImportWorkbook(TExcelApplication& app, int lcid = kExcelLcid);
 
 // How the values of one block reach the day's rows.
 struct HourlyImportSteps {
-    // Every hour of the day to 0, rows made where they are missing.
-    std::function<void()> fillZero;
+    // Every hour of the day to 0, rows made where they are missing; the hours
+    // in `kept` (1..24) keep their values, and a missing row of one of them
+    // is made empty (Null).
+    std::function<void(const QList<int>& kept)> fillZero;
     // Hour `hour` (1..24) to `value` (a number or Null).
     std::function<void(int hour, const QVariant& value)> writeHour;
     // After each hour: the grid re-read, so that it shows each hour arriving.
@@ -63,17 +66,41 @@ struct HourlyImportResult {
     // when the fill failed, 25 when every hour was written.
     int firstMissingHour = 0;
     QString reason;  // the error's own text
+    // The block's cells: its first cell, the name of the sheet and how many
+    // cells were read from the first one down (24, unless a cell could not
+    // be read).
+    int column = 0;
+    int row = 0;
+    QString sheet;
+    int cellsRead = 0;
+    // No cell read held a number: nothing was written, the day's values are
+    // as they were.
+    bool nothingWritten = false;
+    // Hours whose cell holds a formula without a stored result: they keep
+    // their values.
+    QList<int> uncalculatedHours;
 };
 
-// The block with first cell (column, row) of ExcelSheet: the fill, then for
-// each hour its cell by ImportCellValue, its update and the re-read. Any error
-// ends the block; the result says where and why, and the hours from there on
-// keep the 0 of the fill.
+// The block with first cell (column, row) of ExcelSheet. All its cells are
+// read first, each by ImportCellValue; a cell that cannot be read ends the
+// reading there. When no cell read holds a number, nothing is written.
+// Otherwise the fill, then for each hour read its update and the re-read; an
+// hour whose cell holds a formula without a stored result keeps its value.
+// Any error ends the block; the result says where and why, and the hours
+// from there on keep the 0 of the fill.
 HourlyImportResult ImportHourlyBlock(const HourlyImportSteps& steps, int column, int row,
                                      const QLocale& locale = QLocale());
 
-// What the user is told of a block that stopped; empty for a complete one.
+// What the user is told of a block that stopped after it wrote; empty for a
+// complete one and for one that wrote nothing.
 // `what` names the values after "Загрузка ": "ППП", "РД", "температуры".
 QString ImportStoppedMessage(const QString& what, const HourlyImportResult& result);
+
+// Everything the user is told of a block: where and why it stopped, that it
+// wrote nothing since its cells hold no number (naming the cells), and which
+// hours hold formulas without a stored result (with the advice to save the
+// file in a spreadsheet application first). Empty when there is nothing to
+// tell.
+QString ImportMessage(const QString& what, const HourlyImportResult& result);
 
 }  // namespace common

@@ -129,7 +129,11 @@ QString CellAddress(int column, int row) {
 }
 
 QVariant ReadCell(int column, int row) {
-    return CurrentSheet().Cell(CellAddress(column, row)).ToVariant();
+    return ReadCellValue(column, row).ToVariant();
+}
+
+platform::CellValue ReadCellValue(int column, int row) {
+    return CurrentSheet().Cell(CellAddress(column, row));
 }
 
 void WriteCell(int column, int row, const QVariant& value) {

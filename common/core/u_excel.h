@@ -83,10 +83,14 @@ QString ColumnLetters(int column);
 QString CellAddress(int column, int row);
 
 // Value of the cell CellAddress(column, row) of ExcelSheet: an invalid
-// QVariant for an empty cell, double, QString (also an error value's code,
-// e.g. "#N/A"), QDateTime (wall clock) for a date, bool. Throws
-// platform::Error (no worksheet, bad address).
+// QVariant for an empty cell (and for a formula without a stored result), double, QString (also an
+// error value's code, e.g. "#N/A"), QDateTime (wall clock) for a date, bool. Throws platform::Error
+// (no worksheet, bad address).
 QVariant ReadCell(int column, int row);
+// The same cell as the workbook holds it, a formula without a stored result
+// (CellValue::Kind::Uncalculated) told apart from an empty cell. Throws as
+// ReadCell does.
+platform::CellValue ReadCellValue(int column, int row);
 // Sets that cell's value (an invalid or null QVariant clears it). Throws
 // platform::Error.
 void WriteCell(int column, int row, const QVariant& value);

@@ -23,9 +23,9 @@ void TLimitsDay::Reopen(int id, const QDate& day) {
     store_.OpenPlanDay(q_limits, id, day);
 }
 
-void TLimitsDay::FillColumn(int id, const QDate& day, const QString& column,
-                            const QVariant& value) {
-    store_.FillPlanColumn(id, day, column, value);
+void TLimitsDay::FillColumn(int id, const QDate& day, const QString& column, const QVariant& value,
+                            const QList<int>& keptHours) {
+    store_.FillPlanColumn(id, day, column, value, keptHours);
 }
 
 void TLimitsDay::UpdateHour(int id, const QDate& day, const QString& column, int hour,

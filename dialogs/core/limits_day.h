@@ -37,8 +37,11 @@ class TLimitsDay {
     // Sets `column` ("limit" for ППП, any other name for РД) of every hour
     // 1..24 of the day to `value` (a number or Null), hour by hour: an hour
     // that has its row is updated, a missing one is inserted with the other
-    // column Null; rows at other times are left alone. q_limits is not re-read.
-    void FillColumn(int id, const QDate& day, const QString& column, const QVariant& value);
+    // column Null; rows at other times are left alone. The hours of
+    // `keptHours` keep their values (one without a row gets it, empty).
+    // q_limits is not re-read.
+    void FillColumn(int id, const QDate& day, const QString& column, const QVariant& value,
+                    const QList<int>& keptHours = {});
     // Sets `column` of hour `hour` (1..24) to `value`; the hour's row must
     // exist (an import fills the day first).
     void UpdateHour(int id, const QDate& day, const QString& column, int hour,

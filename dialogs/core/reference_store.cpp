@@ -1,9 +1,12 @@
 #include "reference_store.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <functional>
 
 #include "common/core/Kor_func.h"
 #include "common/core/hour_key.h"
+#include "platform/core/db_waits.h"
 #include "platform/core/sql.h"
 #include "platform/core/wall_clock.h"
 
@@ -131,17 +134,29 @@ const QString kUpdateTemperatureSql = QStringLiteral(
     "set temperature = :prm_temperature\n"
     "where iddate = :prm_iddate");
 
-// The insert and the update of one hour's value.
+const QString kPlanHourRowsSql = QStringLiteral(
+    "select count(*)\n"
+    "from vemta_kvadrol\n"
+    "where id = :prm_id\n"
+    "and iddate = :prm_iddate");
+const QString kTemperatureHourRowsSql = QStringLiteral(
+    "select count(*)\n"
+    "from vemta_kvadrol_temperature\n"
+    "where iddate = :prm_iddate");
+
+// The insert and the update of one hour's value, and the count of the
+// hour's rows.
 struct HourStatements {
     const QString& insert;
     const QString& update;
+    const QString& rows;
 };
 
 HourStatements PlanStatements(const QString& column) {
     if (column == TReferenceStore::kPppColumn) {
-        return {kInsertPppSql, kUpdatePppSql};
+        return {kInsertPppSql, kUpdatePppSql, kPlanHourRowsSql};
     }
-    return {kInsertRdSql, kUpdateRdSql};
+    return {kInsertRdSql, kUpdateRdSql, kPlanHourRowsSql};
 }
 
 platform::SqlParams PlanHourParams(int id, const QDate& day, int hour, const QVariant& value) {
@@ -155,11 +170,30 @@ platform::SqlParams TemperatureHourParams(const QDate& day, int hour, const QVar
             {QStringLiteral("prm_temperature"), value}};
 }
 
+// The number a count statement gives; throws platform::DatabaseError.
+int CountRows(const QString& connection, const QString& sql, const platform::SqlParams& params) {
+    QSqlQuery query = platform::PrepareSql(connection, sql, params);
+    if (!query.exec() || !query.next()) {
+        throw platform::FailedStatement(connection, query.lastError());
+    }
+    return query.value(0).toInt();
+}
+
 // Every hour 1..24, one at a time: updated where its row exists, inserted
-// where it does not.
+// where it does not. An hour of `kept` keeps its row as it is; where it has
+// none, its row is inserted with the parameters of `keptParamsOfHour`.
 void WriteEveryHour(const QString& connection, const HourStatements& sql,
-                    const std::function<platform::SqlParams(int hour)>& paramsOfHour) {
+                    const std::function<platform::SqlParams(int hour)>& paramsOfHour,
+                    const QList<int>& kept = {},
+                    const std::function<platform::SqlParams(int hour)>& keptParamsOfHour = {}) {
     for (int hour = 1; hour <= 24; ++hour) {
+        if (kept.contains(hour)) {
+            const platform::SqlParams params = keptParamsOfHour(hour);
+            if (CountRows(connection, sql.rows, params) == 0) {
+                platform::ExecSql(connection, sql.insert, params);
+            }
+            continue;
+        }
         const platform::SqlParams params = paramsOfHour(hour);
         if (platform::ExecSql(connection, sql.update, params) == 0) {
             platform::ExecSql(connection, sql.insert, params);
@@ -286,9 +320,13 @@ void TReferenceStore::OpenPlanDay(platform::DataSet& q, int id, const QDate& day
 }
 
 void TReferenceStore::FillPlanColumn(int id, const QDate& day, const QString& column,
-                                     const QVariant& value) const {
-    WriteEveryHour(referenceConnection_, PlanStatements(column),
-                   [&](int hour) { return PlanHourParams(id, day, hour, value); });
+                                     const QVariant& value, const QList<int>& keptHours) const {
+    WriteEveryHour(
+        referenceConnection_, PlanStatements(column),
+        [&](int hour) { return PlanHourParams(id, day, hour, value); }, keptHours,
+        [&](int hour) {
+            return PlanHourParams(id, day, hour, QVariant(QMetaType::fromType<double>()));
+        });
 }
 
 void TReferenceStore::UpdatePlanHour(int id, const QDate& day, const QString& column, int hour,
@@ -304,9 +342,15 @@ void TReferenceStore::OpenTemperatureDay(platform::DataSet& q, const QDate& day)
             {QStringLiteral("iddate")}, day);
 }
 
-void TReferenceStore::FillTemperature(const QDate& day, const QVariant& value) const {
-    WriteEveryHour(referenceConnection_, {kInsertTemperatureSql, kUpdateTemperatureSql},
-                   [&](int hour) { return TemperatureHourParams(day, hour, value); });
+void TReferenceStore::FillTemperature(const QDate& day, const QVariant& value,
+                                      const QList<int>& keptHours) const {
+    WriteEveryHour(
+        referenceConnection_,
+        {kInsertTemperatureSql, kUpdateTemperatureSql, kTemperatureHourRowsSql},
+        [&](int hour) { return TemperatureHourParams(day, hour, value); }, keptHours,
+        [&](int hour) {
+            return TemperatureHourParams(day, hour, QVariant(QMetaType::fromType<double>()));
+        });
 }
 
 void TReferenceStore::UpdateTemperatureHour(const QDate& day, int hour,

@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QLatin1String>
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <vector>
@@ -115,9 +116,10 @@ class TReferenceStore {
     // Sets `column` (kPppColumn, any other name for РД) of every hour 1..24 of
     // the day to `value` (a number or Null), hour by hour: an hour that has
     // its row is updated, a missing one is inserted with the other column
-    // Null; rows at other times are left alone.
-    void FillPlanColumn(int id, const QDate& day, const QString& column,
-                        const QVariant& value) const;
+    // Null; rows at other times are left alone. The hours of `keptHours`
+    // keep their values; one without a row gets it, both columns Null.
+    void FillPlanColumn(int id, const QDate& day, const QString& column, const QVariant& value,
+                        const QList<int>& keptHours = {}) const;
     // Sets `column` of hour `hour` (1..24) to `value`; the hour's row must
     // exist.
     void UpdatePlanHour(int id, const QDate& day, const QString& column, int hour,
@@ -131,8 +133,10 @@ class TReferenceStore {
     void OpenTemperatureDay(platform::DataSet& q, const QDate& day) const;
     // Sets every hour 1..24 of the day to `value`, hour by hour: an hour that
     // has its row is updated, a missing one is inserted; rows at other times
-    // are left alone.
-    void FillTemperature(const QDate& day, const QVariant& value) const;
+    // are left alone. The hours of `keptHours` keep their values; one
+    // without a row gets it, with Null.
+    void FillTemperature(const QDate& day, const QVariant& value,
+                         const QList<int>& keptHours = {}) const;
     // Sets hour `hour` (1..24) to `value` (a number or Null); the hour's row
     // must exist.
     void UpdateTemperatureHour(const QDate& day, int hour, const QVariant& value) const;

@@ -9,8 +9,8 @@ void TTemperatureDay::Reopen(const QDate& day) {
     store_.OpenTemperatureDay(q_temperature, day);
 }
 
-void TTemperatureDay::Fill(const QDate& day, const QVariant& value) {
-    store_.FillTemperature(day, value);
+void TTemperatureDay::Fill(const QDate& day, const QVariant& value, const QList<int>& keptHours) {
+    store_.FillTemperature(day, value, keptHours);
 }
 
 void TTemperatureDay::UpdateHour(const QDate& day, int hour, const QVariant& value) {

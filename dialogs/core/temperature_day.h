@@ -26,8 +26,9 @@ class TTemperatureDay {
     void Reopen(const QDate& day);
     // Sets every hour 1..24 of the day to `value`, hour by hour: an hour that
     // has its row is updated, a missing one is inserted; rows at other times
-    // are left alone. q_temperature is not re-read.
-    void Fill(const QDate& day, const QVariant& value);
+    // are left alone. The hours of `keptHours` keep their values (one
+    // without a row gets it, empty). q_temperature is not re-read.
+    void Fill(const QDate& day, const QVariant& value, const QList<int>& keptHours = {});
     // Sets hour `hour` (1..24) to `value` (a number or Null); the hour's row
     // must exist (an import fills the day first).
     void UpdateHour(const QDate& day, int hour, const QVariant& value);

@@ -108,6 +108,12 @@ CellValue CellValue::ErrorCode(const QString& code) {
     return v;
 }
 
+CellValue CellValue::Uncalculated() {
+    CellValue v;
+    v.kind = Kind::Uncalculated;
+    return v;
+}
+
 CellValue CellValue::FromVariant(const QVariant& value) {
     if (!value.isValid() || value.isNull()) {
         return Empty();
@@ -146,6 +152,7 @@ CellValue CellValue::FromVariant(const QVariant& value) {
 QVariant CellValue::ToVariant() const {
     switch (kind) {
         case Kind::Empty:
+        case Kind::Uncalculated:
             return {};
         case Kind::Number:
             return number;
@@ -163,6 +170,7 @@ QVariant CellValue::ToVariant() const {
 QString CellValue::ToText(const QLocale& locale) const {
     switch (kind) {
         case Kind::Empty:
+        case Kind::Uncalculated:
             return {};
         case Kind::Number: {
             QLocale plain = locale;
@@ -191,6 +199,7 @@ bool CellValue::operator==(const CellValue& other) const {
     }
     switch (kind) {
         case Kind::Empty:
+        case Kind::Uncalculated:
             return true;
         case Kind::Number:
             return number == other.number;
@@ -270,6 +279,10 @@ void Worksheet::SetCell(int column, int row, const CellValue& value) const {
     }
     if (value.kind == CellValue::Kind::Date && !value.dateTime.isValid()) {
         throw SpreadsheetError(QStringLiteral("В ячейку нельзя записать пустую дату."));
+    }
+    if (value.kind == CellValue::Kind::Uncalculated) {
+        throw SpreadsheetError(
+            QStringLiteral("Значение невычисленной формулы нельзя записать в ячейку."));
     }
     backend.SetCell(index_, CheckedPosition(backend, {column, row}), value);
 }

@@ -25,9 +25,12 @@ class SpreadsheetError : public Error {
 };
 
 // The value of one cell as the spreadsheet holds it. A formula cell gives
-// the value it was last calculated to, Empty when it holds none.
+// the value it was last calculated to; Uncalculated when the file holds no
+// such value (programs and libraries that write formulas without calculating
+// them leave it out: a spreadsheet application calculates the formula when it
+// opens the file, and saving it there stores the result).
 struct CellValue {
-    enum class Kind { Empty, Number, Text, Date, Boolean, Error };
+    enum class Kind { Empty, Number, Text, Date, Boolean, Error, Uncalculated };
 
     Kind kind = Kind::Empty;
     double number = 0;   // Number
@@ -43,17 +46,18 @@ struct CellValue {
     static CellValue Date(const QDate& value);
     static CellValue Boolean(bool value);
     static CellValue ErrorCode(const QString& code);
+    static CellValue Uncalculated();
 
     // Invalid QVariant -> Empty; bool -> Boolean; any number -> Number;
     // QDate/QDateTime -> Date; text -> Text. Throws SpreadsheetError for
     // any other kind of value.
     static CellValue FromVariant(const QVariant& value);
 
-    // Empty -> invalid QVariant, Number -> double, Text and Error -> QString,
-    // Date -> QDateTime (wall clock), Boolean -> bool.
+    // Empty and Uncalculated -> invalid QVariant, Number -> double, Text and
+    // Error -> QString, Date -> QDateTime (wall clock), Boolean -> bool.
     QVariant ToVariant() const;
 
-    // Plain text form: "" for an empty cell; a number in general form with
+    // Plain text form: "" for an empty or uncalculated cell; a number in general form with
     // up to 15 significant digits, the locale's decimal separator and no
     // grouping; a date as dd.MM.yyyy, followed by " HH:mm:ss" when it has a
     // time of day; text as it is; TRUE/FALSE; an error by its code.
@@ -106,7 +110,8 @@ class Worksheet {
     CellValue Cell(const QString& address) const;
 
     // Sets a cell's value and keeps its formatting; a date gets a date
-    // format when the cell has none. An Empty value clears the cell.
+    // format when the cell has none. An Empty value clears the cell; an
+    // Uncalculated one is refused (SpreadsheetError).
     void SetCell(int column, int row, const CellValue& value) const;
     void SetCell(const QString& address, const CellValue& value) const;
 

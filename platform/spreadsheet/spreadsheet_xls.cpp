@@ -1,6 +1,6 @@
 // Legacy .xls workbooks, read only: FreeXL reads the cells; what FreeXL
-// leaves out (the last results of formulas, booleans and error values) is
-// read from the workbook stream's own records.
+// leaves out (the last results of formulas, which it gives as empty cells,
+// booleans and error values) is read from the workbook stream's own records.
 
 #include <freexl.h>
 
@@ -229,6 +229,15 @@ std::optional<QList<CellMap>> ReadRecordValues(const QByteArray& stream) {
                             break;
                         case 2:
                             value = CellValue::ErrorCode(ErrorText(quint8(result[2])));
+                            break;
+                        case 3:
+                            // An empty text: the format keeps a result for
+                            // every formula, and the libraries that write
+                            // formulas without calculating them store this
+                            // one. Taken as a formula not calculated yet,
+                            // which a spreadsheet application calculates
+                            // when it opens the file.
+                            value = CellValue::Uncalculated();
                             break;
                         default:
                             value = CellValue::Text(QString());

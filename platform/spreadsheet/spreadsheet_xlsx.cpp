@@ -919,11 +919,18 @@ void Package::ReadCell(XmlScanner& scanner, SheetRecord& sheet, RowRecord& row, 
         }
     }
     cell.raw.end = scanner.Offset();
-    // A value element without text holds no value: a formula that was
-    // written without its last result ("<f>...</f><v></v>") is a cell that
-    // has not been calculated yet.
+    // A value element without text holds no value ("<v></v>"), but for a
+    // formula's text result, which may be empty. A formula without a value
+    // has not been calculated: programs that write formulas without
+    // calculating them leave the value element empty or out.
     if (hasV && type != u"str" && v.trimmed().isEmpty()) {
         hasV = false;
+    }
+    if (cell.formula != FormulaKind::None && !hasV) {
+        cell.value = CellValue::Uncalculated();
+        row.cells.emplace(column, std::move(cell));
+        *nextColumn = column + 1;
+        return;
     }
 
     if (type == u"s") {
@@ -1103,6 +1110,7 @@ QString Package::CellXml(const SheetRecord& sheet, const CellRecord& old, CellPo
     QString body;
     switch (value.kind) {
         case CellValue::Kind::Empty:
+        case CellValue::Kind::Uncalculated:  // refused before it gets here
             return style == 0 ? QString() : StartTag(c, attributes, true);
         case CellValue::Kind::Number:
             body = element(v, NumberText(value.number));
