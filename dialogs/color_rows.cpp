@@ -31,6 +31,7 @@ ColorChooser::ColorChooser(QWidget* parent) : QObject(parent), dialog_(new QColo
 
 bool ColorChooser::Choose(ColorSwatch* swatch) {
     dialog_->setCurrentColor(last_);
+    platform::KeepWithinScreen(dialog_);
     if (dialog_->exec() != QDialog::Accepted) {
         return false;
     }

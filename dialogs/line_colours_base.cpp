@@ -42,6 +42,7 @@ LineColoursDialogBase::LineColoursDialogBase(QWidget* parent, const settings::Ta
                         QStyle::SP_DialogApplyButton);
     btn_cancel = FlatButton(this, QStringLiteral("btn_cancel"), QStringLiteral("Отмена"),
                             QStyle::SP_DialogCancelButton);
+    CancelOnEscape(btn_cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(GroupBox1);
     layout->addWidget(GroupBox2);

@@ -105,6 +105,7 @@ SettingsDialogBase::SettingsDialogBase(QWidget* parent, const settings::Table& t
                         QStyle::SP_DialogApplyButton);
     btn_cancel = FlatButton(this, QStringLiteral("btn_cancel"), QStringLiteral("Отмена"),
                             QStyle::SP_DialogCancelButton);
+    CancelOnEscape(btn_cancel);
     CreateLayout();
     ConnectHandlers();
 }

@@ -100,6 +100,7 @@ Tf_incl::Tf_incl(QWidget* parent) : ModalForm(parent, false), store_(TDM::kRefer
                         QStyle::SP_DialogOkButton);
     btn_cancel = FlatButton(this, QStringLiteral("btn_cancel"), QStringLiteral("Отмена"),
                             QStyle::SP_DialogCancelButton);
+    CancelOnEscape(btn_cancel);
     QHBoxLayout* buttons = ButtonRow(btn_ok, btn_cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group, 1);

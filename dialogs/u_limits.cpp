@@ -77,7 +77,9 @@ Tf_limits::Tf_limits(QWidget* parent)
                         QStyle::SP_DialogApplyButton);
     btn_cancel = FlatButton(this, QStringLiteral("btn_cancel"), QStringLiteral("Отмена"),
                             QStyle::SP_DialogCancelButton);
+    CancelOnEscape(btn_cancel);
     OD = NewWorkbookFileDialog(this);
+    platform::KeepWithinScreen(OD);
 
     auto* layout = new QVBoxLayout(ScrollingBody(QSize(290, 680), QSize(400, 680)));
     layout->addWidget(PageControl1, 1);

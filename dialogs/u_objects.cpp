@@ -62,6 +62,7 @@ Tf_objects::Tf_objects(QWidget* parent)
         FlatButton(this, QStringLiteral("btn_ok"), QStringLiteral("OK"), QStyle::SP_DialogOkButton);
     btn_cancel = FlatButton(this, QStringLiteral("btn_cancel"), QStringLiteral("Отмена"),
                             QStyle::SP_DialogCancelButton);
+    CancelOnEscape(btn_cancel);
 
     for (QWidget* w : std::initializer_list<QWidget*>{e_name, e_percent, cb_show_default, SG}) {
         w->setFont(platform::RegularFont());

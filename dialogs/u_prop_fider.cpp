@@ -67,6 +67,7 @@ Tf_prop_fider::Tf_prop_fider(QWidget* parent)
         FlatButton(this, QStringLiteral("btn_ok"), QStringLiteral("OK"), QStyle::SP_DialogOkButton);
     btn_cancel = FlatButton(this, QStringLiteral("btn_cancel"), QStringLiteral("Отмена"),
                             QStyle::SP_DialogCancelButton);
+    CancelOnEscape(btn_cancel);
     QHBoxLayout* buttons = ButtonRow(btn_ok, btn_cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);

@@ -84,6 +84,7 @@ Tf_runnig_row::Tf_runnig_row(QWidget* parent) : ModalForm(parent, true) {
                         QStyle::SP_DialogApplyButton);
     btn_cancel = FlatButton(this, QStringLiteral("btn_cancel"), QStringLiteral("Отмена"),
                             QStyle::SP_DialogCancelButton);
+    CancelOnEscape(btn_cancel);
     FontDialog1 = new QFontDialog(this);
     FontDialog1->setObjectName(QStringLiteral("FontDialog1"));
     FontDialog1->setOption(QFontDialog::DontUseNativeDialog);

@@ -60,7 +60,9 @@ Tf_temperature::Tf_temperature(QWidget* parent)
                          QStyle::SP_DialogApplyButton);
     BitBtn2 = FlatButton(this, QStringLiteral("BitBtn2"), QStringLiteral("Отмена"),
                          QStyle::SP_DialogCancelButton);
+    CancelOnEscape(BitBtn2);
     OD = NewWorkbookFileDialog(this);
+    platform::KeepWithinScreen(OD);
 
     auto* layout = new QVBoxLayout(ScrollingBody(QSize(290, 649), QSize(330, 649)));
     layout->addWidget(PageControl1, 1);

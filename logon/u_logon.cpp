@@ -14,11 +14,11 @@
 #include "common/core/connection_settings.h"
 #include "platform/application.h"
 #include "platform/core/errors.h"
+#include "platform/core/registry.h"
 #include "platform/file_edit.h"
 #include "platform/handlers.h"
 #include "platform/messages.h"
 #include "platform/modal_form.h"
-#include "platform/core/registry.h"
 #include "u_db.h"
 
 bool VemtaOk = false;
@@ -157,6 +157,13 @@ void Tf_vemta_logon::CreateComponents() {
     const QSize size(qMax(317, sizeHint().width()), qMax(265, sizeHint().height()));
     setMinimumSize(size);
     resize(size);
+}
+
+void Tf_vemta_logon::setVisible(bool visible) {
+    if (visible && !isVisible()) {
+        platform::KeepWithinScreen(this);
+    }
+    QWidget::setVisible(visible);
 }
 
 void Tf_vemta_logon::FormCreate() {

@@ -42,6 +42,9 @@ class Tf_vemta_logon : public QWidget {
     void btn_cancelClick();
     void SpeedButton1Click();
 
+    // Kept within the screen (platform::KeepWithinScreen) when shown.
+    void setVisible(bool visible) override;
+
     QGroupBox* GroupBox1 = nullptr;
     QCheckBox* cb_Autologon_vemta = nullptr;
     QLineEdit* e_Username_vemta = nullptr;

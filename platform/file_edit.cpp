@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include "modal_form.h"
+
 namespace platform {
 
 void CloseCompletionListsOnFinish(QDialog* dialog) {
@@ -48,12 +50,22 @@ void PathEdit::setText(const QString& text) {
     edit_->setText(text);
 }
 
+QString PathEdit::Chosen(QFileDialog& dialog) {
+    KeepWithinScreen(&dialog);
+    if (dialog.exec() != QDialog::Accepted) {
+        return QString();
+    }
+    return dialog.selectedFiles().value(0);
+}
+
 FileNameEdit::FileNameEdit(QWidget* parent) : PathEdit(parent) {}
 
 void FileNameEdit::Browse() {
     const QFileInfo current(text());
     const QString start = text().isEmpty() ? QDir::homePath() : current.absolutePath();
-    const QString chosen = QFileDialog::getOpenFileName(this, QString(), start, filter_);
+    QFileDialog dialog(this, QString(), start, filter_);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    const QString chosen = Chosen(dialog);
     if (!chosen.isEmpty()) {
         setText(QDir::toNativeSeparators(chosen));
     }
@@ -63,7 +75,10 @@ DirectoryEdit::DirectoryEdit(QWidget* parent) : PathEdit(parent) {}
 
 void DirectoryEdit::Browse() {
     const QString start = text().isEmpty() ? QDir::homePath() : text();
-    const QString chosen = QFileDialog::getExistingDirectory(this, QString(), start);
+    QFileDialog dialog(this, QString(), start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    const QString chosen = Chosen(dialog);
     if (!chosen.isEmpty()) {
         setText(QDir::toNativeSeparators(chosen));
     }

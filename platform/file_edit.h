@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QDialog;
+class QFileDialog;
 class QLineEdit;
 class QToolButton;
 
@@ -29,6 +30,8 @@ class PathEdit : public QWidget {
     explicit PathEdit(QWidget* parent);
     // Runs when the button is clicked.
     virtual void Browse() = 0;
+    // Shows `dialog` within the screen: the path chosen, empty when none.
+    static QString Chosen(QFileDialog& dialog);
 
   private:
     QLineEdit* edit_;

@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QStyle>
 
+#include "modal_form.h"
+
 namespace platform {
 
 namespace {
@@ -61,6 +63,13 @@ bool LogonDialog::Execute(QString& userName, QString& password, QString& databas
     }
     password_->clear();
     return confirmed;
+}
+
+void LogonDialog::setVisible(bool visible) {
+    if (visible && !isVisible()) {
+        KeepWithinScreen(this);
+    }
+    QDialog::setVisible(visible);
 }
 
 void LogonDialog::FitToTexts() {

@@ -21,6 +21,9 @@ class LogonDialog : public QDialog {
     QLineEdit* passwordEdit() const { return password_; }
     QLineEdit* databaseEdit() const { return database_; }
 
+    // Kept within the screen (KeepWithinScreen) when shown.
+    void setVisible(bool visible) override;
+
   private:
     // Wide enough to show the title and the filled-in texts whole, within
     // the screen.

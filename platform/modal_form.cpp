@@ -1,5 +1,6 @@
 #include "modal_form.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -71,58 +72,141 @@ QToolButton* ModalForm::FlatButton(QWidget* parent, const QString& name, const Q
     return button;
 }
 
-QWidget* ModalForm::ScrollingBody(const QSize& minimum, const QSize& design) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    scrollArea_ = new QScrollArea(this);
-    scrollArea_->setObjectName(QStringLiteral("BodyScrollArea"));
-    scrollArea_->setFrameShape(QFrame::NoFrame);
-    scrollArea_->setWidgetResizable(true);
-    body_ = new QWidget(scrollArea_);
-    body_->setMinimumSize(minimum);
-    scrollArea_->setWidget(body_);
-    layout->addWidget(scrollArea_);
-    bodyMinimum_ = minimum;
-    design_ = design;
-    setMinimumSize(minimum);
-    resize(design);
-    return body_;
+namespace {
+
+const QString kContentsArea = QStringLiteral("BodyScrollArea");
+// Properties of the scroll area: the least size of the contents and the
+// window's size as designed.
+const char* const kContentsMinimum = "contentsMinimum";
+const char* const kDesign = "design";
+
+bool Fits(const QSize& size, const QSize& room) {
+    return size.width() <= room.width() && size.height() <= room.height();
 }
 
-void ModalForm::FitToScreen() {
-    const QWidget* anchor = parentWidget() != nullptr ? parentWidget()->window() : this;
+// The room for `window` on its screen, less the window manager's frame: as
+// measured once the window was shown, else a title bar and thin borders.
+// Invalid without a screen.
+QSize Room(const QWidget* window) {
+    const QWidget* anchor =
+        window->parentWidget() != nullptr ? window->parentWidget()->window() : window;
     const QScreen* shownOn = anchor->screen();
     if (shownOn == nullptr) {
-        return;
+        return QSize();
     }
-    // The window manager's frame: as measured once the dialog was shown,
-    // else a title bar and a thin border.
-    QMargins frame(4, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4, 4, 4);
-    if (testAttribute(Qt::WA_WState_Created) && frameGeometry() != geometry()) {
-        const QRect outer = frameGeometry();
-        const QRect inner = geometry();
+    QMargins frame(4, window->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4, 4, 4);
+    if (window->testAttribute(Qt::WA_WState_Created) &&
+        window->frameGeometry() != window->geometry()) {
+        const QRect outer = window->frameGeometry();
+        const QRect inner = window->geometry();
         frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
                          outer.right() - inner.right(), outer.bottom() - inner.bottom());
     }
-    const QSize room = shownOn->availableGeometry().size() -
-                       QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
-    // Where the body does not fit one way, the other way has room for the
+    return shownOn->availableGeometry().size() -
+           QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+}
+
+// A scroll area that fills `window` (which has no layout yet) around an empty
+// body of at least `minimum`, the window designed at `design`.
+QScrollArea* NewContentsArea(QWidget* window, const QSize& minimum, const QSize& design) {
+    auto* area = new QScrollArea(window);
+    area->setObjectName(kContentsArea);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setProperty(kContentsMinimum, minimum);
+    area->setProperty(kDesign, design);
+    auto* body = new QWidget(area);
+    body->setMinimumSize(minimum);
+    area->setWidget(body);
+    return area;
+}
+
+void FillWith(QWidget* window, QScrollArea* area) {
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(area);
+}
+
+// Moves the contents of `window`, laid out in it and needing at least
+// `minimum`, into a scroll area; null when the window has no layout.
+QScrollArea* MoveContentsIntoScrollArea(QWidget* window, const QSize& minimum) {
+    QLayout* contents = window->layout();
+    if (contents == nullptr) {
+        return nullptr;
+    }
+    const QSize design =
+        (window->testAttribute(Qt::WA_Resized) ? window->size() : window->sizeHint())
+            .expandedTo(minimum);
+    // The margins a window's layout gets from the style differ from those of
+    // a child's: they are kept as they were.
+    const QMargins margins = contents->contentsMargins();
+    QScrollArea* area = NewContentsArea(window, minimum, design);
+    area->widget()->setLayout(contents);  // its widgets move with it
+    contents->setContentsMargins(margins);
+    window->setMinimumSize(0, 0);
+    FillWith(window, area);
+    return area;
+}
+
+// Sizes a window whose contents scroll in `area` to its design within `room`.
+void SizeToRoom(QWidget* window, const QScrollArea* area, const QSize& room) {
+    // Where the contents do not fit one way, the other way has room for the
     // scroll bar.
-    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    QSize needed = bodyMinimum_;
+    const int bar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    QSize needed = area->property(kContentsMinimum).toSize();
     if (needed.height() > room.height()) {
         needed.rwidth() += bar;
     }
     if (needed.width() > room.width()) {
         needed.rheight() += bar;
     }
-    setMinimumSize(needed.boundedTo(room));
-    resize(design_.expandedTo(needed).boundedTo(room));
+    window->setMinimumSize(needed.boundedTo(room));
+    window->resize(area->property(kDesign).toSize().expandedTo(needed).boundedTo(room));
+}
+
+}  // namespace
+
+QScrollArea* ContentsScrollArea(const QWidget* window) {
+    return window->findChild<QScrollArea*>(kContentsArea, Qt::FindDirectChildrenOnly);
+}
+
+void KeepWithinScreen(QWidget* window) {
+    const QSize room = Room(window);
+    if (!room.isValid()) {
+        return;
+    }
+    QScrollArea* area = ContentsScrollArea(window);
+    if (area == nullptr) {
+        const QSize minimum = window->minimumSize().expandedTo(window->minimumSizeHint());
+        if (Fits(minimum, room)) {
+            if (window->testAttribute(Qt::WA_Resized) && !Fits(window->size(), room)) {
+                window->resize(window->size().boundedTo(room));
+            }
+            return;
+        }
+        area = MoveContentsIntoScrollArea(window, minimum);
+        if (area == nullptr) {
+            return;
+        }
+    }
+    SizeToRoom(window, area, room);
+}
+
+QWidget* ModalForm::ScrollingBody(const QSize& minimum, const QSize& design) {
+    QScrollArea* area = NewContentsArea(this, minimum, design);
+    FillWith(this, area);
+    setMinimumSize(minimum);
+    resize(design);
+    return area->widget();
+}
+
+void ModalForm::CancelOnEscape(QAbstractButton* cancel) {
+    cancelOnEscape_ = cancel;
 }
 
 void ModalForm::setVisible(bool visible) {
-    if (visible && body_ != nullptr) {
-        FitToScreen();
+    if (visible && !isVisible()) {
+        KeepWithinScreen(this);
     }
     QDialog::setVisible(visible);
 }
@@ -137,6 +221,12 @@ void ModalForm::showEvent(QShowEvent* event) {
 void ModalForm::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Escape:
+            if (cancelOnEscape_ != nullptr && cancelOnEscape_->isEnabled()) {
+                cancelOnEscape_->click();
+                return;
+            }
+            event->ignore();
+            return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
             event->ignore();

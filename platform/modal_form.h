@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QStyle>
 
+class QAbstractButton;
 class QGroupBox;
 class QHBoxLayout;
 class QScrollArea;
@@ -22,11 +24,26 @@ QGroupBox* BoldGroupBox(const QString& title, QWidget* parent);
 // the grid's font, so that the title is never cut.
 void SetColumnWidthForTitle(QTableView* grid, int column, int width);
 
-// Base of the dialogs: shown modally, with flat buttons that take no focus;
-// Enter and Escape do not end it. Without a close box the dialog is left only
-// through its buttons, and the window has no other buttons and no window
-// menu either; with one, closing it gives the Cancel result without running
-// the Cancel button's handler.
+// Keeps `window` within the available area of its screen (the screen of its
+// parent's window when it has one), room left for a window manager's frame;
+// call it before each showing of a hidden window. A window whose contents fit
+// there stays as it is, only a size it was given beyond the area is cut to
+// it. Where its contents need more room than the area has, they move into a
+// scroll area that fills the window (once, with their margins), and the
+// window takes the size it would have had as far as the area allows.
+void KeepWithinScreen(QWidget* window);
+
+// The scroll area that holds `window`'s contents (see KeepWithinScreen and
+// ModalForm::ScrollingBody); null while they are laid out in the window
+// itself.
+QScrollArea* ContentsScrollArea(const QWidget* window);
+
+// Base of the dialogs: shown modally, with flat buttons that take no focus,
+// kept within the screen (KeepWithinScreen). Enter does not end it; Escape
+// runs the Cancel button set by CancelOnEscape, and nothing without one.
+// Without a close box the dialog is left only through its buttons, and the
+// window has no other buttons and no window menu either; with one, closing it
+// gives the Cancel result without running the Cancel button's handler.
 class ModalForm : public QDialog {
     Q_OBJECT
   public:
@@ -44,8 +61,10 @@ class ModalForm : public QDialog {
     static QToolButton* FlatButton(QWidget* parent, const QString& name, const QString& text,
                                    QStyle::StandardPixmap icon = QStyle::SP_CustomBase);
 
-    // The scroll area of a dialog made with ScrollingBody; null otherwise.
-    QScrollArea* BodyScrollArea() const { return scrollArea_; }
+    // The scroll area that holds the dialog's controls: always for a dialog
+    // made with ScrollingBody, else once they did not fit the screen; null
+    // otherwise.
+    QScrollArea* BodyScrollArea() const { return ContentsScrollArea(this); }
 
     void setVisible(bool visible) override;
 
@@ -57,19 +76,17 @@ class ModalForm : public QDialog {
     // dialog.
     QWidget* ScrollingBody(const QSize& minimum, const QSize& design);
 
+    // Escape clicks `cancel` (the dialog's "Отмена"), running its handler,
+    // while it is enabled.
+    void CancelOnEscape(QAbstractButton* cancel);
+
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    // Sizes a dialog with a scrolling body to its design within the screen.
-    void FitToScreen();
-
     bool closeBox_;
-    QScrollArea* scrollArea_ = nullptr;
-    QWidget* body_ = nullptr;
-    QSize bodyMinimum_;
-    QSize design_;
+    QPointer<QAbstractButton> cancelOnEscape_;
 };
 
 }  // namespace platform

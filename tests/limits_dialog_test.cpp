@@ -119,19 +119,9 @@ void ChooseFile(const QString& file, QString* startFolder = nullptr,
 }
 
 // What a running program gives the dialog.
-class Program : public program::ProgramState {
+class Program : public PlanProgram {
   public:
-    QDate SelectedDate() const override { return date; }
-    program::PlanInputSettings PlanSettings() override {
-        return {&directory, &oneFile, &column, &row, &rdColumn, &rdRow};
-    }
-    QDate date = kDay;
-    QString directory;
-    bool oneFile = false;
-    int column = 2;
-    int row = 3;
-    int rdColumn = 4;
-    int rdRow = 5;
+    Program() { date = kDay; }
 };
 
 // The plan input on a reference file with the workstation's indicators 1

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <functional>
 #include <utility>
 #include <vector>
 
+#include "common/core/program_state.h"
 #include "platform/messages.h"
 #include "test_support_core.h"
 
@@ -32,6 +34,23 @@ class MessageCapture {
 
   private:
     std::vector<Message> messages_;
+};
+
+// What a running program gives the shared dialogs: the day of its calendar
+// and the plan input's import settings.
+class PlanProgram : public program::ProgramState {
+  public:
+    QDate SelectedDate() const override { return date; }
+    program::PlanInputSettings PlanSettings() override {
+        return {&directory, &oneFile, &column, &row, &rdColumn, &rdRow};
+    }
+    QDate date;
+    QString directory;
+    bool oneFile = false;
+    int column = 2;
+    int row = 3;
+    int rdColumn = 4;
+    int rdRow = 5;
 };
 
 // The indicator editor with its feeder picker and sign editor, created as the
