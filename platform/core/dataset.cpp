@@ -10,6 +10,7 @@
 #include "db_waits.h"
 #include "errors.h"
 #include "sessions.h"
+#include "sql.h"
 #include "wall_clock.h"
 
 namespace platform {
@@ -278,7 +279,7 @@ void DataSet::OpenRest() {
 }
 
 bool DataSet::FetchRow(QVector<QVariant>& row) {
-    if (!cursor_->next()) {
+    if (!NextRow(*cursor_)) {
         const QSqlError error = cursor_->lastError();
         cursor_.reset();
         if (error.isValid()) {

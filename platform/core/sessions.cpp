@@ -15,6 +15,7 @@
 #include "errors.h"
 #include "server_watchdog.h"
 #include "unicode_upper.h"
+#include "vector_state.h"
 
 namespace platform {
 
@@ -66,14 +67,25 @@ sqlite3* SqliteHandle(const QSqlDatabase& db) {
     return *static_cast<sqlite3* const*>(handle.data());
 }
 
-// What every opening of an SQLite file needs: upper() for all of Unicode and
-// waits for a locked file that a round of work can bound.
+// Called by SQLite as a statement begins to run, after whatever the program
+// did before: the statement runs with the vector registers cleared (see
+// vector_state.h).
+int ClearBeforeStatement(unsigned /*event*/, void* /*context*/, void* /*statement*/,
+                         void* /*text*/) {
+    ClearVectorState();
+    return 0;
+}
+
+// What every opening of an SQLite file needs: upper() for all of Unicode,
+// waits for a locked file that a round of work can bound, and statements
+// that begin with the vector registers cleared.
 void PrepareSqliteHandle(const QSqlDatabase& db) {
     sqlite3* h = SqliteHandle(db);
     if (h != nullptr) {
         sqlite3_create_function_v2(h, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                    &UnicodeUpper, nullptr, nullptr, nullptr);
         sqlite3_busy_handler(h, &SqliteBusyWait, nullptr);
+        sqlite3_trace_v2(h, SQLITE_TRACE_STMT, &ClearBeforeStatement, nullptr);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "db_waits.h"
 #include "errors.h"
+#include "vector_state.h"
 
 namespace platform {
 
@@ -63,6 +64,11 @@ int ExecSql(const QString& connectionName, const QString& sql, const SqlParams& 
         throw FailedStatement(connectionName, query.lastError());
     }
     return query.numRowsAffected();
+}
+
+bool NextRow(QSqlQuery& query) {
+    ClearVectorState();
+    return query.next();
 }
 
 }  // namespace platform

@@ -21,4 +21,10 @@ int ExecSql(const QString& connectionName, const QString& sql, const SqlParams& 
 QSqlQuery PrepareSql(const QString& connectionName, const QString& sql, const SqlParams& params,
                      bool forwardOnly = true);
 
+// The next row of a query that is read row by row, as QSqlQuery::next();
+// each row is read with the vector registers cleared (vector_state.h), so
+// that what the reader does between rows does not slow the database's
+// library down.
+bool NextRow(QSqlQuery& query);
+
 }  // namespace platform
