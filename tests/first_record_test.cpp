@@ -121,15 +121,16 @@ class FirstRecord : public ::testing::TestWithParam<Param> {
             }
             GTEST_SKIP() << "no PostgreSQL server";
         }
-        OpenFixtureConnection(kMeter, metering);
+        // The monitors' own session, with its settings on a server.
+        session.LogonDatabase = metering;
+        session.LogonUsername = Pg().user;
+        session.LogonPassword = Pg().password;
+        session.LogOn();
         postgres = QString::fromLatin1(engine) == QLatin1String("postgresql");
         edition = ofEdition;
         MakeKeyless(kMeter, indexes);
     }
 
-    void TearDown() override { platform::DropConnection(kMeter); }
-
-    // Case i is feeder i + 1 of one object in slot i + 1 of the day.
     void Store(int feeder, int slot, const QVariant& value) {
         const platform::SqlParams values = {
             {QStringLiteral("f"), feeder},
@@ -182,6 +183,7 @@ class FirstRecord : public ::testing::TestWithParam<Param> {
     }
 
     Sandbox box;
+    platform::MeteringSession session{kMeter};
     bool postgres = false;
     Edition edition = Edition::Hourly;
 };
@@ -193,13 +195,15 @@ TEST_P(FirstRecord, OnlyTheFirstRecordOfAFeederAndSlotCounts) {
         if (c.textColumn && postgres) {
             continue;  // the server's value column holds numbers only
         }
+        // Case i is in slot i + 1 of the day, of a feeder of its own; the
+        // feeders' numbers are not a range.
         const int number = static_cast<int>(cases.size()) + 1;
         cases.push_back(&c);
         for (const QVariant& value : c.records) {
-            Store(number, number, value);
+            Store(2 * number, number, value);
         }
         for (int i = 0; i < c.listed; ++i) {
-            feeders.push_back({1, 10, number, 1, 1});
+            feeders.push_back({1, 10, 2 * number, 1, 1});
         }
     }
     QStringList problems;
