@@ -363,11 +363,13 @@ std::vector<QStringList> MeteringSums::UniqueKeys(const QString& table) {
         sql = QStringLiteral(
             "select cast(cast(i.indexrelid as regclass) as text), a.attname\n"
             "from pg_index i\n"
-            "cross join lateral unnest(cast(i.indkey as smallint[])) with ordinality as k(attnum, "
-            "n)\n"
-            "left join pg_attribute a on a.attrelid = i.indrelid and a.attnum = k.attnum\n"
-            "where i.indrelid = to_regclass(cast(:t as text)) and i.indisunique and i.indisvalid\n"
-            "and i.indpred is null and k.n <= i.indnkeyatts\n"
+            "cross join lateral unnest(cast(i.indkey as smallint[]))\n"
+            "with ordinality as k(attnum, n)\n"
+            "left join pg_attribute a\n"
+            "on a.attrelid = i.indrelid and a.attnum = k.attnum\n"
+            "where i.indrelid = to_regclass(cast(:t as text))\n"
+            "and i.indisunique and i.indisvalid and i.indpred is null\n"
+            "and k.n <= i.indnkeyatts\n"
             "order by i.indexrelid, k.n");
     } else {
         // Elsewhere the primary key as the driver tells it.

@@ -55,20 +55,21 @@ std::vector<FeederGroup> GroupFeeders(const std::vector<SummedFeeder>& feeders, 
 
 // The values of an indicator's feeders in the slots of a period, summed per
 // slot by the metering database. Of the records of one feeder and slot only
-// the first counts, the rest are ignored, also when the first holds Null or
-// a value that is not usable: the metering tables belong to the outside
-// system and may have no key and hold copies. The first record is the one
-// stored first: SQLite's smallest rowid, PostgreSQL's smallest ctid, which
-// is the order in which a feeder's statement ordered by day and slot
-// returns the copies of a slot when it reads them from the table or through
-// an index of the key columns (both engines keep equal keys of an index in
-// the order of the table). It does not depend on the indexes a server has:
-// an index that holds the value before the row's place (the covering index
-// of SQLite) would return copies ordered by value, and a sort of many rows
-// (PostgreSQL) in no defined order. A table whose primary key or a unique
-// index lies within the feeder's, the slot's and the fixed columns holds
-// one record per feeder and slot at most and is summed as it is; the others
-// are read through their first records, which costs a few times more.
+// the first one counts, also when it holds Null (the slot then has no value
+// of that feeder) or a value that is not usable (left out and reported); the
+// later copies are ignored: the metering tables belong to the outside system
+// and may have no key and hold copies. The first record is the one stored
+// first, SQLite's smallest rowid and PostgreSQL's smallest ctid. A feeder's
+// own statement ordered by day and slot returns the copies of a slot in that
+// order when it reads them from the table or through an index of the key
+// columns, since both engines keep equal keys of an index in the order of the
+// table; through an index that holds the value as a key column (SQLite's
+// covering index below) it would return them by value, and after a sort of
+// many rows (PostgreSQL) in no defined order. What counts does not depend on
+// the indexes a server has. A table whose primary key or a unique index lies
+// within the feeder's, the slot's and the fixed columns holds one record per
+// feeder and slot at most and is summed as it is; another is read through
+// the first records, which takes a few times as long.
 //
 // Each result row holds the slot columns,
 // then `total` (the usable values times the sign of their feeder, summed),
