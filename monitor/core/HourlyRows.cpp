@@ -82,7 +82,10 @@ bool InPeriod(int dayOffset, int dayCount, int halfHour) {
 
 void FeederValues::SetAtOffset(int dayOffset, int halfHour, double value) {
     if (InPeriod(dayOffset, dayCount_, halfHour)) {
-        values_[static_cast<size_t>(Slot(dayOffset, halfHour))] = {value, 1};
+        HalfHour& h = values_[static_cast<size_t>(Slot(dayOffset, halfHour))];
+        if (h.count == 0) {
+            h = {value, 1};
+        }
     }
 }
 

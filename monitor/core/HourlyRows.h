@@ -50,7 +50,8 @@ class FeederValues {
 
     FeederValues(const QDate& firstDay, int dayCount);
     void Clear();
-    // Values of days outside the period or half-hours outside 1..50 are dropped.
+    // One feeder's value: the first value of a half-hour counts. Values of
+    // days outside the period or half-hours outside 1..50 are dropped.
     void Set(const QDate& day, int halfHour, double value);
     void SetAtOffset(int dayOffset, int halfHour, double value);
     // Adds a sum of `count` values (of several feeders) to those of the slot.

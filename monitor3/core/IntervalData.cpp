@@ -38,6 +38,8 @@ void IntervalDataQuery::Load(const Bounds& bounds,
         period.values.emplace_back(QStringLiteral("enddate"),
                                    platform::DbDateTimeParam(bounds.periodEnd));
     }
+    // The records of a feeder and interval number of one length.
+    period.fixedColumns = {QStringLiteral("interv")};
     const int total = monitor::MeteringSums::TotalColumn(period);
     const int found = monitor::MeteringSums::FoundColumn(period);
     // val is the energy of the interval (kWh); the mean power over the

@@ -1,11 +1,15 @@
 #include "metering_sums.h"
 
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlIndex>
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
 #include <unordered_set>
 
+#include "platform/core/sessions.h"
 #include "row_values.h"
 
 namespace monitor {
@@ -80,9 +84,33 @@ QString GroupCondition(const FeederGroup& g, int k, ListForm form, platform::Sql
            feeders;
 }
 
-QString Where(const MeteringPeriod& period, const QString& groupCondition) {
-    return QStringLiteral("from %1\nwhere %2\nand %3")
-        .arg(period.table, groupCondition, period.condition);
+// What a statement reads: the records of a group within the period, and
+// those only that meet `also` when it is given. With `firstRecords` only the
+// first record of each feeder and slot, the one stored first: PostgreSQL
+// sorts the group's records for it (by hash it could not tell which came
+// first), the others look the first ones up (SQLite in the order of the
+// covering index, without sorting).
+QString Records(const MeteringPeriod& period, const QString& groupCondition, ListForm form,
+                bool firstRecords, const QString& also = QString()) {
+    const QString where = QStringLiteral("where %1\nand %2").arg(groupCondition, period.condition);
+    const QString slotList = period.slotColumns.join(QStringLiteral(", "));
+    QString records;
+    QString further = QStringLiteral("\nand ");
+    if (!firstRecords) {
+        records = QStringLiteral("from %1\n%2").arg(period.table, where);
+    } else if (form == ListForm::Array) {
+        records = QStringLiteral(
+                      "from (\nselect distinct on (n_fid, %1) %1, val\nfrom %2\n%3\n"
+                      "order by n_fid, %1, ctid\n) first_records")
+                      .arg(slotList, period.table, where);
+        further = QStringLiteral("\nwhere ");
+    } else {
+        records = QStringLiteral(
+                      "from %1\n%2\nand rowid in (\nselect min(rowid) from %1\n%2\n"
+                      "group by %3, n_fid)")
+                      .arg(period.table, where, slotList);
+    }
+    return also.isEmpty() ? records : records + further + also;
 }
 
 // The sums per slot of the rows a statement reads, the sign given by
@@ -147,7 +175,7 @@ std::vector<FeederGroup> GroupFeeders(const std::vector<SummedFeeder>& feeders, 
 
 QString MeteringSums::OneStatement(const MeteringPeriod& period,
                                    const std::vector<FeederGroup>& groups,
-                                   platform::SqlParams& values) {
+                                   platform::SqlParams& values, bool firstRecords) {
     // Each group's rows carry the group's sign.
     const QString slotList = period.slotColumns.join(QStringLiteral(", "));
     values = period.values;
@@ -156,7 +184,7 @@ QString MeteringSums::OneStatement(const MeteringPeriod& period,
         const QString condition =
             GroupCondition(groups[k], static_cast<int>(k), ListForm::Array, values);
         parts << QStringLiteral("select %1, val, %2 as z\n").arg(slotList).arg(groups[k].z) +
-                     Where(period, condition);
+                     Records(period, condition, ListForm::Array, firstRecords);
     }
     return QStringLiteral("select %1,\n").arg(slotList) + Aggregates(QStringLiteral("z")) +
            QStringLiteral("from (\n") + parts.join(QStringLiteral("\nunion all\n")) +
@@ -180,24 +208,25 @@ void MeteringSums::Load(const MeteringPeriod& period, const std::vector<SummedFe
     if (groups.empty()) {
         return;
     }
+    const bool firstRecords = !OneRecordPerSlot(period);
     const QString slotList = period.slotColumns.join(QStringLiteral(", "));
     const int given = FoundColumn(period) + 1;
     bool unusable = false;
     if (postgres) {
         platform::SqlParams values;
-        const QString sql = OneStatement(period, groups, values);
+        const QString sql = OneStatement(period, groups, values, firstRecords);
         unusable = Sum(sql, values, given, read);
     } else {
         for (const FeederGroup& g : groups) {
             platform::SqlParams values = period.values;
-            const QString condition = GroupCondition(g, 0, form, values);
+            const QString records =
+                Records(period, GroupCondition(g, 0, form, values), form, firstRecords);
             const QString groupBy = QStringLiteral("\ngroup by %1").arg(slotList);
             const QString sql = QStringLiteral("select %1,\n").arg(slotList) +
-                                Aggregates(QString::number(g.z)) + Where(period, condition) +
-                                groupBy;
+                                Aggregates(QString::number(g.z)) + records + groupBy;
             if (form == ListForm::RangeOrNumbers) {
                 const QString marked = QStringLiteral("select %1,\n").arg(slotList) +
-                                       MarkedAggregates(g.z) + Where(period, condition) + groupBy;
+                                       MarkedAggregates(g.z) + records + groupBy;
                 unusable = SumMarked(period, marked, sql, values, read) || unusable;
             } else {
                 unusable = Sum(sql, values, given, read) || unusable;
@@ -205,7 +234,7 @@ void MeteringSums::Load(const MeteringPeriod& period, const std::vector<SummedFe
         }
     }
     if (unusable) {
-        ReportUnusable(period, groups, problems);
+        ReportUnusable(period, groups, firstRecords, problems);
     }
 }
 
@@ -257,15 +286,16 @@ bool MeteringSums::SumMarked(const MeteringPeriod& period, const QString& marked
 }
 
 void MeteringSums::ReportUnusable(const MeteringPeriod& period,
-                                  const std::vector<FeederGroup>& groups, QStringList& problems) {
+                                  const std::vector<FeederGroup>& groups, bool firstRecords,
+                                  QStringList& problems) {
     const ListForm form = FormOf(queries_.DriverName());
     for (const FeederGroup& g : groups) {
         platform::SqlParams values = period.values;
         const QString slotList = period.slotColumns.join(QStringLiteral(", "));
         const QString sql = QStringLiteral("select %1, val\n").arg(slotList) +
-                            Where(period, GroupCondition(g, 0, form, values)) +
-                            QStringLiteral("\nand val is not null and not (%1)\norder by %2")
-                                .arg(kUsable, slotList);
+                            Records(period, GroupCondition(g, 0, form, values), form, firstRecords,
+                                    QStringLiteral("val is not null and not (%1)").arg(kUsable)) +
+                            QStringLiteral("\norder by %1").arg(slotList);
         QSqlQuery& query = queries_.Run(sql, values);
         const int valueColumn = static_cast<int>(period.slotColumns.size());
         while (query.next()) {
@@ -274,6 +304,96 @@ void MeteringSums::ReportUnusable(const MeteringPeriod& period,
         }
         queries_.Finish(query);
     }
+}
+
+namespace {
+
+// Whether the table of a period holds one record per feeder and slot at
+// most, by connection, table and columns, with the opening of the connection
+// it was found on.
+struct KnownKeys {
+    quint64 opening = 0;
+    bool oneRecordPerSlot = false;
+};
+QHash<QString, KnownKeys>& Known() {
+    static QHash<QString, KnownKeys> known;
+    return known;
+}
+
+}  // namespace
+
+bool MeteringSums::OneRecordPerSlot(const MeteringPeriod& period) {
+    QStringList columns = {QStringLiteral("syb_rnk"), QStringLiteral("n_ob"),
+                           QStringLiteral("n_fid"), QStringLiteral("n_gr_ty")};
+    columns << period.slotColumns << period.fixedColumns;
+    const QString name = queries_.ConnectionName();
+    const QString cacheKey = name + QLatin1Char('\x1f') + period.table + QLatin1Char('\x1f') +
+                             columns.join(QLatin1Char(','));
+    const quint64 opening = platform::ConnectionOpenings(name);
+    const auto cached = Known().constFind(cacheKey);
+    if (cached != Known().constEnd() && cached->opening == opening) {
+        return cached->oneRecordPerSlot;
+    }
+    const auto within = [&columns](const QStringList& key) {
+        return !key.isEmpty() && std::all_of(key.begin(), key.end(), [&](const QString& c) {
+            return columns.contains(c, Qt::CaseInsensitive);
+        });
+    };
+    const std::vector<QStringList> keys = UniqueKeys(period.table);
+    const bool one = std::any_of(keys.begin(), keys.end(), within);
+    Known().insert(cacheKey, {opening, one});
+    return one;
+}
+
+std::vector<QStringList> MeteringSums::UniqueKeys(const QString& table) {
+    const QString driver = queries_.DriverName();
+    QString sql;
+    if (driver == QLatin1String("QSQLITE")) {
+        // The primary key of a table with a rowid and its unique indexes; an
+        // index of part of the rows ("partial") does not hold for all.
+        sql = QStringLiteral(
+            "select il.name, ii.name\n"
+            "from pragma_index_list(:t) il, pragma_index_info(il.name) ii\n"
+            "where il.\"unique\" = 1 and il.partial = 0\n"
+            "order by il.name, ii.seqno");
+    } else if (driver == QLatin1String("QPSQL")) {
+        // The key columns of the valid unique indexes without a condition
+        // (those of a primary key or unique constraint among them), not the
+        // included ones.
+        sql = QStringLiteral(
+            "select cast(cast(i.indexrelid as regclass) as text), a.attname\n"
+            "from pg_index i\n"
+            "cross join lateral unnest(cast(i.indkey as smallint[]))\n"
+            "with ordinality as k(attnum, n)\n"
+            "left join pg_attribute a\n"
+            "on a.attrelid = i.indrelid and a.attnum = k.attnum\n"
+            "where i.indrelid = to_regclass(cast(:t as text))\n"
+            "and i.indisunique and i.indisvalid and i.indpred is null\n"
+            "and k.n <= i.indnkeyatts\n"
+            "order by i.indexrelid, k.n");
+    } else {
+        // Elsewhere the primary key as the driver tells it.
+        const QSqlIndex primary =
+            QSqlDatabase::database(queries_.ConnectionName(), false).primaryIndex(table);
+        QStringList key;
+        for (int i = 0; i < primary.count(); ++i) {
+            key << primary.fieldName(i);
+        }
+        return {key};
+    }
+    std::vector<QStringList> keys;
+    QString index;
+    QSqlQuery& query = queries_.Run(sql, {{QStringLiteral("t"), table}});
+    while (query.next()) {
+        if (keys.empty() || query.value(0).toString() != index) {
+            index = query.value(0).toString();
+            keys.emplace_back();
+        }
+        // A column that is an expression has no name.
+        keys.back() << query.value(1).toString();
+    }
+    queries_.Finish(query);
+    return keys;
 }
 
 }  // namespace monitor

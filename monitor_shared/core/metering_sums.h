@@ -34,6 +34,10 @@ struct MeteringPeriod {
     // Where a value stands, for a report, from a row that begins with the
     // slot columns ("15.06.2026, 02:00-03:00").
     std::function<QString(const QSqlQuery& row)> slotText;
+    // Further columns of a record's key that the condition holds at one value
+    // (the interval length): with the feeder's columns and the slot columns
+    // they name the one record of a feeder and slot that counts.
+    QStringList fixedColumns = {};
 };
 
 // The feeders of a statement grouped as the statement reads them: one group
@@ -50,7 +54,24 @@ struct FeederGroup {
 std::vector<FeederGroup> GroupFeeders(const std::vector<SummedFeeder>& feeders, size_t maxFeeders);
 
 // The values of an indicator's feeders in the slots of a period, summed per
-// slot by the metering database. Each result row holds the slot columns,
+// slot by the metering database. Of the records of one feeder and slot only
+// the first one counts, also when it holds Null (the slot then has no value
+// of that feeder) or a value that is not usable (left out and reported); the
+// later copies are ignored: the metering tables belong to the outside system
+// and may have no key and hold copies. The first record is the one stored
+// first, SQLite's smallest rowid and PostgreSQL's smallest ctid. A feeder's
+// own statement ordered by day and slot returns the copies of a slot in that
+// order when it reads them from the table or through an index of the key
+// columns, since both engines keep equal keys of an index in the order of the
+// table; through an index that holds the value as a key column (SQLite's
+// covering index below) it would return them by value, and after a sort of
+// many rows (PostgreSQL) in no defined order. What counts does not depend on
+// the indexes a server has. A table whose primary key or a unique index lies
+// within the feeder's, the slot's and the fixed columns holds one record per
+// feeder and slot at most and is summed as it is; another is read through
+// the first records, which takes a few times as long.
+//
+// Each result row holds the slot columns,
 // then `total` (the usable values times the sign of their feeder, summed),
 // `found` (how many usable values there were) and `given` (how many values
 // were not Null). A value is usable when it is a number between -1e300 and
@@ -76,10 +97,16 @@ class MeteringSums {
               const RowReader& read, QStringList& problems);
 
     // The one statement that reads the sums of all groups on PostgreSQL, its
-    // values put into `values`.
+    // values put into `values`; `firstRecords` reads a table that may hold
+    // copies through the first record of each feeder and slot.
     static QString OneStatement(const MeteringPeriod& period,
-                                const std::vector<FeederGroup>& groups,
-                                platform::SqlParams& values);
+                                const std::vector<FeederGroup>& groups, platform::SqlParams& values,
+                                bool firstRecords = false);
+
+    // Whether the period's table holds one record per feeder and slot at most
+    // (see above), as the database's catalog tells it; asked once per opening
+    // of the connection.
+    bool OneRecordPerSlot(const MeteringPeriod& period);
 
     // How many statements the last Load ran to read the sums.
     int StatementsRun() const { return statementsRun_; }
@@ -101,7 +128,10 @@ class MeteringSums {
     bool SumMarked(const MeteringPeriod& period, const QString& marked, const QString& full,
                    const platform::SqlParams& values, const RowReader& read);
     void ReportUnusable(const MeteringPeriod& period, const std::vector<FeederGroup>& groups,
-                        QStringList& problems);
+                        bool firstRecords, QStringList& problems);
+    // The names of the key columns of each unique key of `table` (a column
+    // that is an expression counts as an empty name).
+    std::vector<QStringList> UniqueKeys(const QString& table);
 
     PreparedQueries queries_;
     int statementsRun_ = 0;
