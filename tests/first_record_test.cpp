@@ -239,6 +239,40 @@ TEST_P(FirstRecord, OnlyTheFirstRecordOfAFeederAndSlotCounts) {
     EXPECT_EQ(problems.size(), reports) << problems.join(QStringLiteral(" | ")).toStdString();
 }
 
+// A metering "table" that is a view has no stored order (no rowid, no
+// ctid): of its records of a feeder and slot the first one read counts,
+// once.
+TEST_P(FirstRecord, OfAViewOneRecordOfAFeederAndSlotCounts) {
+    const QString table = QLatin1String(TableOf(edition));
+    for (int copy = 0; copy < 3; ++copy) {
+        Store(2, 1, 10.0);  // equal copies
+    }
+    Store(4, 2, 30.0);  // unequal copies
+    Store(4, 2, 20.0);
+    Store(6, 3, kNull);
+    ExecSql(kMeter, QStringLiteral("alter table %1 rename to stored_values").arg(table));
+    ExecSql(kMeter, QStringLiteral("create view %1 as select * from stored_values").arg(table));
+    // The table back as it was, for the tests after this one on the server.
+    struct Restore {
+        QString table;
+        ~Restore() {
+            ExecSql(kMeter, QStringLiteral("drop view %1").arg(table));
+            ExecSql(kMeter, QStringLiteral("alter table stored_values rename to %1").arg(table));
+        }
+    } restore{table};
+    session.Reopen();  // the catalog is asked afresh
+    QStringList problems;
+    const auto bySlot = Load({{1, 10, 2, 1, 1}, {1, 10, 4, 1, 1}, {1, 10, 6, 1, 1}}, problems);
+    ASSERT_EQ(bySlot.count(1), 1u);
+    EXPECT_EQ(bySlot.at(1).second, 1);
+    EXPECT_DOUBLE_EQ(bySlot.at(1).first, 10);
+    ASSERT_EQ(bySlot.count(2), 1u);
+    EXPECT_EQ(bySlot.at(2).second, 1);
+    EXPECT_TRUE(bySlot.at(2).first == 30 || bySlot.at(2).first == 20) << bySlot.at(2).first;
+    EXPECT_EQ(bySlot.count(3), 0u);
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral(" | ")).toStdString();
+}
+
 std::string ParamName(const ::testing::TestParamInfo<Param>& info) {
     const auto& [engine, edition, indexes] = info.param;
     return std::string(engine) + (edition == Edition::Hourly ? "_hourly" : "_interval") +

@@ -85,32 +85,39 @@ QString GroupCondition(const FeederGroup& g, int k, ListForm form, platform::Sql
 }
 
 // What a statement reads: the records of a group within the period, and
-// those only that meet `also` when it is given. With `firstRecords` only the
-// first record of each feeder and slot, the one stored first: PostgreSQL
-// sorts the group's records for it (by hash it could not tell which came
-// first), the others look the first ones up (SQLite in the order of the
-// covering index, without sorting).
-QString Records(const MeteringPeriod& period, const QString& groupCondition, ListForm form,
-                bool firstRecords, const QString& also = QString()) {
+// those only that meet `also` when it is given. Of a table that may hold
+// copies only the first record of each feeder and slot: the one stored
+// first, which PostgreSQL sorts the group's records for (by hash it could
+// not tell which came first) and the others look up (SQLite in the order of
+// the covering index, without sorting); of a view the first one read.
+QString RecordsRead(const MeteringPeriod& period, const QString& groupCondition, ListForm form,
+                    MeteringSums::Records records, const QString& also = QString()) {
+    using Records = MeteringSums::Records;
     const QString where = QStringLiteral("where %1\nand %2").arg(groupCondition, period.condition);
     const QString slotList = period.slotColumns.join(QStringLiteral(", "));
-    QString records;
+    QString read;
     QString further = QStringLiteral("\nand ");
-    if (!firstRecords) {
-        records = QStringLiteral("from %1\n%2").arg(period.table, where);
+    if (records == Records::All) {
+        read = QStringLiteral("from %1\n%2").arg(period.table, where);
+    } else if (records == Records::FirstRead) {
+        read = QStringLiteral(
+                   "from (\nselect %1, val,\n"
+                   "row_number() over (partition by n_fid, %1) as first_read\n"
+                   "from %2\n%3\n) first_records\nwhere first_read = 1")
+                   .arg(slotList, period.table, where);
     } else if (form == ListForm::Array) {
-        records = QStringLiteral(
-                      "from (\nselect distinct on (n_fid, %1) %1, val\nfrom %2\n%3\n"
-                      "order by n_fid, %1, ctid\n) first_records")
-                      .arg(slotList, period.table, where);
+        read = QStringLiteral(
+                   "from (\nselect distinct on (n_fid, %1) %1, val\nfrom %2\n%3\n"
+                   "order by n_fid, %1, ctid\n) first_records")
+                   .arg(slotList, period.table, where);
         further = QStringLiteral("\nwhere ");
     } else {
-        records = QStringLiteral(
-                      "from %1\n%2\nand rowid in (\nselect min(rowid) from %1\n%2\n"
-                      "group by %3, n_fid)")
-                      .arg(period.table, where, slotList);
+        read = QStringLiteral(
+                   "from %1\n%2\nand rowid in (\nselect min(rowid) from %1\n%2\n"
+                   "group by %3, n_fid)")
+                   .arg(period.table, where, slotList);
     }
-    return also.isEmpty() ? records : records + further + also;
+    return also.isEmpty() ? read : read + further + also;
 }
 
 // The sums per slot of the rows a statement reads, the sign given by
@@ -175,7 +182,7 @@ std::vector<FeederGroup> GroupFeeders(const std::vector<SummedFeeder>& feeders, 
 
 QString MeteringSums::OneStatement(const MeteringPeriod& period,
                                    const std::vector<FeederGroup>& groups,
-                                   platform::SqlParams& values, bool firstRecords) {
+                                   platform::SqlParams& values, Records records) {
     // Each group's rows carry the group's sign.
     const QString slotList = period.slotColumns.join(QStringLiteral(", "));
     values = period.values;
@@ -184,7 +191,7 @@ QString MeteringSums::OneStatement(const MeteringPeriod& period,
         const QString condition =
             GroupCondition(groups[k], static_cast<int>(k), ListForm::Array, values);
         parts << QStringLiteral("select %1, val, %2 as z\n").arg(slotList).arg(groups[k].z) +
-                     Records(period, condition, ListForm::Array, firstRecords);
+                     RecordsRead(period, condition, ListForm::Array, records);
     }
     return QStringLiteral("select %1,\n").arg(slotList) + Aggregates(QStringLiteral("z")) +
            QStringLiteral("from (\n") + parts.join(QStringLiteral("\nunion all\n")) +
@@ -208,25 +215,25 @@ void MeteringSums::Load(const MeteringPeriod& period, const std::vector<SummedFe
     if (groups.empty()) {
         return;
     }
-    const bool firstRecords = !OneRecordPerSlot(period);
+    const Records records = RecordsOf(period);
     const QString slotList = period.slotColumns.join(QStringLiteral(", "));
     const int given = FoundColumn(period) + 1;
     bool unusable = false;
     if (postgres) {
         platform::SqlParams values;
-        const QString sql = OneStatement(period, groups, values, firstRecords);
+        const QString sql = OneStatement(period, groups, values, records);
         unusable = Sum(sql, values, given, read);
     } else {
         for (const FeederGroup& g : groups) {
             platform::SqlParams values = period.values;
-            const QString records =
-                Records(period, GroupCondition(g, 0, form, values), form, firstRecords);
+            const QString from =
+                RecordsRead(period, GroupCondition(g, 0, form, values), form, records);
             const QString groupBy = QStringLiteral("\ngroup by %1").arg(slotList);
             const QString sql = QStringLiteral("select %1,\n").arg(slotList) +
-                                Aggregates(QString::number(g.z)) + records + groupBy;
+                                Aggregates(QString::number(g.z)) + from + groupBy;
             if (form == ListForm::RangeOrNumbers) {
                 const QString marked = QStringLiteral("select %1,\n").arg(slotList) +
-                                       MarkedAggregates(g.z) + records + groupBy;
+                                       MarkedAggregates(g.z) + from + groupBy;
                 unusable = SumMarked(period, marked, sql, values, read) || unusable;
             } else {
                 unusable = Sum(sql, values, given, read) || unusable;
@@ -234,7 +241,7 @@ void MeteringSums::Load(const MeteringPeriod& period, const std::vector<SummedFe
         }
     }
     if (unusable) {
-        ReportUnusable(period, groups, firstRecords, problems);
+        ReportUnusable(period, groups, records, problems);
     }
 }
 
@@ -243,7 +250,7 @@ bool MeteringSums::Sum(const QString& sql, const platform::SqlParams& values, in
     QSqlQuery& query = queries_.Run(sql, values);
     ++statementsRun_;
     bool unusable = false;
-    while (query.next()) {
+    while (platform::NextRow(query)) {
         read(query);
         unusable =
             unusable || query.value(givenColumn).toInt() > query.value(givenColumn - 1).toInt();
@@ -261,7 +268,7 @@ bool MeteringSums::SumMarked(const MeteringPeriod& period, const QString& marked
     std::unordered_set<QString> withUnusable;
     QSqlQuery& query = queries_.Run(marked, values);
     ++statementsRun_;
-    while (query.next()) {
+    while (platform::NextRow(query)) {
         const QVariant sum = query.value(total);
         if (query.value(found).toInt() > 0 && (sum.isNull() || !std::isfinite(sum.toDouble()))) {
             withUnusable.insert(SlotKey(query, slotColumns));
@@ -276,7 +283,7 @@ bool MeteringSums::SumMarked(const MeteringPeriod& period, const QString& marked
     // The slots with values that are not usable, in the full form.
     QSqlQuery& again = queries_.Run(full, values);
     ++statementsRun_;
-    while (again.next()) {
+    while (platform::NextRow(again)) {
         if (withUnusable.contains(SlotKey(again, slotColumns))) {
             read(again);
         }
@@ -286,19 +293,20 @@ bool MeteringSums::SumMarked(const MeteringPeriod& period, const QString& marked
 }
 
 void MeteringSums::ReportUnusable(const MeteringPeriod& period,
-                                  const std::vector<FeederGroup>& groups, bool firstRecords,
+                                  const std::vector<FeederGroup>& groups, Records records,
                                   QStringList& problems) {
     const ListForm form = FormOf(queries_.DriverName());
     for (const FeederGroup& g : groups) {
         platform::SqlParams values = period.values;
         const QString slotList = period.slotColumns.join(QStringLiteral(", "));
-        const QString sql = QStringLiteral("select %1, val\n").arg(slotList) +
-                            Records(period, GroupCondition(g, 0, form, values), form, firstRecords,
-                                    QStringLiteral("val is not null and not (%1)").arg(kUsable)) +
-                            QStringLiteral("\norder by %1").arg(slotList);
+        const QString sql =
+            QStringLiteral("select %1, val\n").arg(slotList) +
+            RecordsRead(period, GroupCondition(g, 0, form, values), form, records,
+                        QStringLiteral("val is not null and not (%1)").arg(kUsable)) +
+            QStringLiteral("\norder by %1").arg(slotList);
         QSqlQuery& query = queries_.Run(sql, values);
         const int valueColumn = static_cast<int>(period.slotColumns.size());
-        while (query.next()) {
+        while (platform::NextRow(query)) {
             const QString problem = ValueProblemText(query.value(valueColumn));
             problems << (period.slotText ? ProblemAt(period.slotText(query), problem) : problem);
         }
@@ -308,12 +316,11 @@ void MeteringSums::ReportUnusable(const MeteringPeriod& period,
 
 namespace {
 
-// Whether the table of a period holds one record per feeder and slot at
-// most, by connection, table and columns, with the opening of the connection
-// it was found on.
+// How the table of a period is read, by connection, table and columns, with
+// the opening of the connection it was found on.
 struct KnownKeys {
     quint64 opening = 0;
-    bool oneRecordPerSlot = false;
+    MeteringSums::Records records = MeteringSums::Records::All;
 };
 QHash<QString, KnownKeys>& Known() {
     static QHash<QString, KnownKeys> known;
@@ -322,7 +329,7 @@ QHash<QString, KnownKeys>& Known() {
 
 }  // namespace
 
-bool MeteringSums::OneRecordPerSlot(const MeteringPeriod& period) {
+MeteringSums::Records MeteringSums::RecordsOf(const MeteringPeriod& period) {
     QStringList columns = {QStringLiteral("syb_rnk"), QStringLiteral("n_ob"),
                            QStringLiteral("n_fid"), QStringLiteral("n_gr_ty")};
     columns << period.slotColumns << period.fixedColumns;
@@ -332,7 +339,7 @@ bool MeteringSums::OneRecordPerSlot(const MeteringPeriod& period) {
     const quint64 opening = platform::ConnectionOpenings(name);
     const auto cached = Known().constFind(cacheKey);
     if (cached != Known().constEnd() && cached->opening == opening) {
-        return cached->oneRecordPerSlot;
+        return cached->records;
     }
     const auto within = [&columns](const QStringList& key) {
         return !key.isEmpty() && std::all_of(key.begin(), key.end(), [&](const QString& c) {
@@ -340,9 +347,12 @@ bool MeteringSums::OneRecordPerSlot(const MeteringPeriod& period) {
         });
     };
     const std::vector<QStringList> keys = UniqueKeys(period.table);
-    const bool one = std::any_of(keys.begin(), keys.end(), within);
-    Known().insert(cacheKey, {opening, one});
-    return one;
+    Records records = Records::All;
+    if (!std::any_of(keys.begin(), keys.end(), within)) {
+        records = HasStoredOrder(period.table) ? Records::FirstStored : Records::FirstRead;
+    }
+    Known().insert(cacheKey, {opening, records});
+    return records;
 }
 
 std::vector<QStringList> MeteringSums::UniqueKeys(const QString& table) {
@@ -384,7 +394,7 @@ std::vector<QStringList> MeteringSums::UniqueKeys(const QString& table) {
     std::vector<QStringList> keys;
     QString index;
     QSqlQuery& query = queries_.Run(sql, {{QStringLiteral("t"), table}});
-    while (query.next()) {
+    while (platform::NextRow(query)) {
         if (keys.empty() || query.value(0).toString() != index) {
             index = query.value(0).toString();
             keys.emplace_back();
@@ -394,6 +404,26 @@ std::vector<QStringList> MeteringSums::UniqueKeys(const QString& table) {
     }
     queries_.Finish(query);
     return keys;
+}
+
+bool MeteringSums::HasStoredOrder(const QString& table) {
+    const QString driver = queries_.DriverName();
+    QString sql;
+    if (driver == QLatin1String("QSQLITE")) {
+        sql = QStringLiteral(
+            "select count(*) from sqlite_master where type = 'view' and name = :t collate nocase");
+    } else if (driver == QLatin1String("QPSQL")) {
+        // Tables, their partitions' parent and materialised views are stored.
+        sql = QStringLiteral(
+            "select count(*) from pg_class\n"
+            "where oid = to_regclass(cast(:t as text)) and relkind not in ('r', 'p', 'm')");
+    } else {
+        return true;
+    }
+    QSqlQuery& query = queries_.Run(sql, {{QStringLiteral("t"), table}});
+    const bool view = query.next() && query.value(0).toInt() > 0;
+    queries_.Finish(query);
+    return !view;
 }
 
 }  // namespace monitor

@@ -96,17 +96,27 @@ class MeteringSums {
     void Load(const MeteringPeriod& period, const std::vector<SummedFeeder>& feeders,
               const RowReader& read, QStringList& problems);
 
+    // How a statement reads the records of the period's table.
+    enum class Records {
+        All,          // a key lets the table hold one record per feeder and slot
+        FirstStored,  // copies possible: the first stored of each feeder and slot
+        FirstRead,    // a view, whose records have no stored order: the first read
+    };
+
     // The one statement that reads the sums of all groups on PostgreSQL, its
-    // values put into `values`; `firstRecords` reads a table that may hold
-    // copies through the first record of each feeder and slot.
+    // values put into `values`.
     static QString OneStatement(const MeteringPeriod& period,
                                 const std::vector<FeederGroup>& groups, platform::SqlParams& values,
-                                bool firstRecords = false);
+                                Records records = Records::All);
 
-    // Whether the period's table holds one record per feeder and slot at most
-    // (see above), as the database's catalog tells it; asked once per opening
-    // of the connection.
-    bool OneRecordPerSlot(const MeteringPeriod& period);
+    // How the period's table is read, as the database's catalog tells it (its
+    // keys, and whether it is a view); asked once per opening of the
+    // connection.
+    Records RecordsOf(const MeteringPeriod& period);
+    // Whether the period's table holds one record per feeder and slot at most.
+    bool OneRecordPerSlot(const MeteringPeriod& period) {
+        return RecordsOf(period) == Records::All;
+    }
 
     // How many statements the last Load ran to read the sums.
     int StatementsRun() const { return statementsRun_; }
@@ -128,10 +138,13 @@ class MeteringSums {
     bool SumMarked(const MeteringPeriod& period, const QString& marked, const QString& full,
                    const platform::SqlParams& values, const RowReader& read);
     void ReportUnusable(const MeteringPeriod& period, const std::vector<FeederGroup>& groups,
-                        bool firstRecords, QStringList& problems);
+                        Records records, QStringList& problems);
     // The names of the key columns of each unique key of `table` (a column
     // that is an expression counts as an empty name).
     std::vector<QStringList> UniqueKeys(const QString& table);
+    // Whether the records of `table` have an order in which they were stored
+    // (a table), rather than being made when read (a view).
+    bool HasStoredOrder(const QString& table);
 
     PreparedQueries queries_;
     int statementsRun_ = 0;
