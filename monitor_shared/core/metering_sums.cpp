@@ -26,10 +26,9 @@ const QString kUsable = QStringLiteral("val < 1e300 and val > -1e300");
 // Feeders of one group in a statement where they are listed one by one: an
 // IN list of Oracle takes a thousand values.
 constexpr size_t kListedFeeders = 1000;
-// PostgreSQL looks the numbers of one array up in one process. A statement
-// that reads this many values is worth the start of parallel workers, which
-// then scan the arrays of so many feeders each side by side; one that reads
-// fewer is quicker alone.
+// PostgresGroupSize: a statement that reads this many values is worth the
+// start of parallel workers, which then scan the arrays of so many feeders
+// each side by side.
 constexpr long long kParallelValues = 500000;
 constexpr size_t kParallelArrayFeeders = 250;
 
@@ -180,6 +179,12 @@ std::vector<FeederGroup> GroupFeeders(const std::vector<SummedFeeder>& feeders, 
     return groups;
 }
 
+size_t PostgresGroupSize(size_t feeders, int valuesPerFeeder) {
+    const long long values =
+        static_cast<long long>(valuesPerFeeder) * static_cast<long long>(feeders);
+    return values >= kParallelValues ? kParallelArrayFeeders : std::max<size_t>(feeders, 1);
+}
+
 QString MeteringSums::OneStatement(const MeteringPeriod& period,
                                    const std::vector<FeederGroup>& groups,
                                    platform::SqlParams& values, Records records) {
@@ -207,9 +212,7 @@ void MeteringSums::Load(const MeteringPeriod& period, const std::vector<SummedFe
     const bool postgres = form == ListForm::Array;
     size_t groupSize = kListedFeeders;
     if (postgres) {
-        const long long values =
-            static_cast<long long>(period.valuesPerFeeder) * static_cast<long long>(feeders.size());
-        groupSize = values >= kParallelValues ? kParallelArrayFeeders : feeders.size();
+        groupSize = PostgresGroupSize(feeders.size(), period.valuesPerFeeder);
     }
     const std::vector<FeederGroup> groups = GroupFeeders(feeders, groupSize);
     if (groups.empty()) {

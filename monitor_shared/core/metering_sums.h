@@ -53,6 +53,17 @@ struct FeederGroup {
 };
 std::vector<FeederGroup> GroupFeeders(const std::vector<SummedFeeder>& feeders, size_t maxFeeders);
 
+// How many feeders one group of a PostgreSQL statement lists at most, for
+// `feeders` feeders of which each has up to `valuesPerFeeder` values in the
+// period. The server looks the numbers of one array up in its key, in one
+// process: a statement that reads half a million values or more lists at
+// most 250 a group, so that parallel workers scan the groups side by side;
+// one that reads fewer is quicker alone, all of an object in one group.
+// The statement always names the feeders: an object read whole, without
+// them, would be read through the key of feeder and day over all the days
+// the table keeps, not the period's only.
+size_t PostgresGroupSize(size_t feeders, int valuesPerFeeder);
+
 // The values of an indicator's feeders in the slots of a period, summed per
 // slot by the metering database. Of the records of one feeder and slot only
 // the first one counts, also when it holds Null (the slot then has no value
