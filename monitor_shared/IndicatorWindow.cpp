@@ -212,10 +212,11 @@ void IndicatorWindow::SetValueAxis() {
 }
 
 void IndicatorWindow::ScrollToLastData() {
-    Grid->SetLeftCol(1);
-    if (Grid->ColWidth(1) != 0) {
-        Grid->SetLeftCol(LeftColumnForLastData(LastIndex + 1, Grid->FullyVisibleColumns()));
-    }
+    // One move, so that a table already in place is not scrolled away and
+    // back (and its scroll bar not painted for nothing).
+    Grid->SetLeftCol(Grid->ColWidth(1) != 0
+                         ? LeftColumnForLastData(LastIndex + 1, Grid->FullyVisibleColumns())
+                         : 1);
 }
 
 bool IndicatorWindow::eventFilter(QObject* watched, QEvent* event) {

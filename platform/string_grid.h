@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QScrollBar;
@@ -72,6 +73,9 @@ class StringGrid : public QWidget {
 
     // Paints the visible part of the grid (the same code as on screen).
     void Paint(QPainter& painter);
+    // Paints the cells and lines of the visible part that `region` touches;
+    // what lies outside it may be left as it was.
+    void Paint(QPainter& painter, const QRegion& region);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -85,6 +89,10 @@ class StringGrid : public QWidget {
     // Schedules a repaint of the cells.
     void UpdateCells();
     int VisibleScrollableColumns() const;
+    // One cell through the drawing callback, in its default colours
+    // (background, text), clipped to the cell and the cells' height.
+    void PaintCell(QPainter& painter, const QRect& cellRect, int col, int row,
+                   const std::pair<QColor, QColor>& colors, int gridHeight);
 
     int colCount_ = 5;
     int rowCount_ = 5;
