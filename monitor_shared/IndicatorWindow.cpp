@@ -208,7 +208,6 @@ void IndicatorWindow::AddContractPoint(int col, const Variant& rd, const QString
 
 void IndicatorWindow::SetValueAxis() {
     ApplyValueAxisRange(Chart->LeftAxis(), MaxValue, MinValue);
-    Chart->update();
 }
 
 void IndicatorWindow::ScrollToLastData() {
@@ -259,12 +258,10 @@ void IndicatorWindow::SetStairsOf(bool on) {
         Chart->Series(i).SetStairs(on);
         Chart->Series(i).SetInvertedStairs(on);
     }
-    Chart->update();
 }
 
 void IndicatorWindow::SetFactMarks(bool on) {
     Chart->Series(kFact).SetMarksVisible(on);
-    Chart->update();
 }
 
 void IndicatorWindow::SetLegendTitlesOf(bool fullNames, bool corridorInLegend) {
@@ -273,12 +270,10 @@ void IndicatorWindow::SetLegendTitlesOf(bool fullNames, bool corridorInLegend) {
     Chart->Series(kContract).SetTitle(fullNames ? kContractTitle : QStringLiteral("РД"));
     Chart->Series(kLower).SetShownInLegend(corridorInLegend);
     Chart->Series(kUpper).SetShownInLegend(corridorInLegend);
-    Chart->update();
 }
 
 void IndicatorWindow::SetTitleVisible(bool visible) {
     Chart->Model().SetTitleVisible(visible);
-    Chart->update();
 }
 
 void IndicatorWindow::SetStale(bool stale) {
@@ -300,8 +295,11 @@ void IndicatorWindow::SetStale(bool stale) {
         Chart->Model().SetTitle(QStringList{title.value(0), mark});
         Chart->Model().SetTitleVisible(true);
     }
-    Grid->update();
-    Chart->update();
+    // The chart repaints what its title changes; the table's numbers change
+    // colour when the state does.
+    if (stale != was) {
+        Grid->update();
+    }
 }
 
 void IndicatorWindow::PrintChart() {
