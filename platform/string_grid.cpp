@@ -136,6 +136,22 @@ int StringGrid::VisibleScrollableColumns() const {
     return std::max(1, FullyVisibleColumns());
 }
 
+QRect StringGrid::CellRect(int col, int row) const {
+    if (col < 0 || row < 0 || col >= colCount_ || row >= rowCount_ || (col > 0 && col < leftCol_)) {
+        return QRect();
+    }
+    // Every column and row is followed by a one-pixel line.
+    int x = 0;
+    if (col > 0) {
+        x = ColWidth(0) + 1;
+        for (int c = leftCol_; c < col; ++c) {
+            x += ColWidth(c) + 1;
+        }
+    }
+    const QRect cell(x, row * (rowHeight_ + 1), ColWidth(col), rowHeight_);
+    return cell.intersects(QRect(0, 0, width(), CellsHeight())) ? cell : QRect();
+}
+
 int StringGrid::CellsHeight() const {
     return height() - (scrollBar_->isHidden() ? 0 : scrollBar_->height());
 }

@@ -51,6 +51,9 @@ class StringGrid : public QWidget {
     int ScrollBarHeight() const;
     // Width available for the columns.
     int ClientWidth() const { return width(); }
+    // Where a cell is drawn (without the lines after it); empty for a cell
+    // scrolled out of view.
+    QRect CellRect(int col, int row) const;
 
     // Cell drawing: the callback gets the painter with the cell's default
     // colours set (brush = background, pen = text), may change them, and
