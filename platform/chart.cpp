@@ -1,8 +1,10 @@
 #include "chart.h"
 
+#include <QBackingStore>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QLocale>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
@@ -574,6 +576,12 @@ void Chart::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const ChartGeometry& geometry = WidgetGeometry();
     PaintParts(painter, rect(), event->region(), geometry);
+    // A picture of the widget (QWidget::grab) leaves the screen as it was.
+    QBackingStore* store = window()->backingStore();
+    if (!store || !painter.paintEngine() ||
+        painter.paintEngine()->paintDevice() != store->paintDevice()) {
+        return;
+    }
     // What the screen shows now: the frame of the last paint of the whole
     // chart, and the model's plot where the plot was painted in that frame.
     const auto covers = [event](const QRect& rect) {

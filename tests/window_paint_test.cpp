@@ -342,6 +342,16 @@ TEST_P(WindowPaint, TheChartRepaintsItsPlotAloneWhileEverythingAroundItStays) {
     }
 }
 
+// A picture of the window taken between a change and its repaint (as a
+// print preview might) leaves the screen to be repainted.
+TEST_P(WindowPaint, APictureTakenBeforeTheRepaintLeavesTheScreenToBeRepainted) {
+    Show(GetParam()->views.front());
+    window->SetStale(true);  // a second title line
+    const QImage picture = WholePaint();
+    Settle();
+    EXPECT_TRUE(Screen() == picture);
+}
+
 INSTANTIATE_TEST_SUITE_P(Editions, WindowPaint, ::testing::Values(&kHourly, &kInterval),
                          [](const auto& info) { return std::string(info.param->name); });
 
