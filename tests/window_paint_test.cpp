@@ -53,9 +53,12 @@ std::string Describe(const QRect& r) {
 }
 
 std::string NameOf(const QWidget* widget) {
-    const QString name = widget->objectName();
-    return widget->metaObject()->className() +
-           (name.isEmpty() ? std::string() : " " + name.toStdString());
+    std::string name = widget->metaObject()->className();
+    if (!widget->objectName().isEmpty()) {
+        name += ' ';
+        name += widget->objectName().toStdString();
+    }
+    return name;
 }
 
 // The paint events the widgets of one window get, with their regions in the
@@ -257,9 +260,13 @@ class WindowPaint : public ::testing::TestWithParam<const Edition*> {
 };
 
 TEST_P(WindowPaint, ARefreshPaintsEachWidgetOnceAndNoPixelTwice) {
-    for (const char* view : GetParam()->views) {
-        SCOPED_TRACE(view);
-        Show(view);
+    const std::vector<const char*>& views = GetParam()->views;
+    // The same view again, and the other view.
+    const std::vector<std::pair<const char*, const char*>> refreshes = {
+        {views[0], views[0]}, {views[1], views[1]}, {views[0], views[1]}, {views[1], views[0]}};
+    for (const auto& [shown, view] : refreshes) {
+        SCOPED_TRACE(std::string(shown) + " to " + view);
+        Show(shown);
         PaintLog log(window.get());
         GetParam()->refresh(*window, view);
         Settle();
