@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "platform/core/errors.h"
+#include "platform/paint_registers.h"
 
 namespace platform {
 
@@ -573,8 +574,9 @@ void Chart::PaintParts(QPainter& painter, const QRect& area, const QRegion& regi
 }
 
 void Chart::paintEvent(QPaintEvent* event) {
-    QPainter painter(this);
     const ChartGeometry& geometry = WidgetGeometry();
+    PrepareRegistersForPainting();
+    QPainter painter(this);
     PaintParts(painter, rect(), event->region(), geometry);
     // A picture of the widget (QWidget::grab) leaves the screen as it was.
     QBackingStore* store = window()->backingStore();

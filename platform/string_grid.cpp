@@ -6,6 +6,8 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "platform/paint_registers.h"
+
 namespace platform {
 
 StringGrid::StringGrid(QWidget* parent)
@@ -262,6 +264,7 @@ void StringGrid::PaintCell(QPainter& painter, const QRect& cellRect, int col, in
 }
 
 void StringGrid::paintEvent(QPaintEvent* event) {
+    PrepareRegistersForPainting();
     QPainter painter(this);
     Paint(painter, event->region());
 }
