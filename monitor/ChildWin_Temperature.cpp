@@ -71,7 +71,6 @@ void TMDIChild_Temperature::RefreshTemperature(const Period& period) {
     Chart->Series(kFact).SetColor(platform::ColorFromWin(ColorTemperature));
     FillTableAndChart(period);
     ApplyTemperatureAxisRange(Chart->LeftAxis(), ExtremesOf(Temps));
-    Chart->update();
     ScrollToLastValue();
     ThrowProblems();
 }

@@ -25,6 +25,9 @@ QLineEdit* PanelEdit(QWidget* parent, const QString& name) {
     edit->setObjectName(name);
     edit->setReadOnly(true);
     edit->setFrame(false);
+    // Its own background: a new figure repaints the field alone, not the
+    // panel and window below it.
+    edit->setAutoFillBackground(true);
     QFont font = edit->font();
     font.setBold(true);
     edit->setFont(font);

@@ -208,14 +208,14 @@ void IndicatorWindow::AddContractPoint(int col, const Variant& rd, const QString
 
 void IndicatorWindow::SetValueAxis() {
     ApplyValueAxisRange(Chart->LeftAxis(), MaxValue, MinValue);
-    Chart->update();
 }
 
 void IndicatorWindow::ScrollToLastData() {
-    Grid->SetLeftCol(1);
-    if (Grid->ColWidth(1) != 0) {
-        Grid->SetLeftCol(LeftColumnForLastData(LastIndex + 1, Grid->FullyVisibleColumns()));
-    }
+    // One move, so that a table already in place is not scrolled away and
+    // back (and its scroll bar not painted for nothing).
+    Grid->SetLeftCol(Grid->ColWidth(1) != 0
+                         ? LeftColumnForLastData(LastIndex + 1, Grid->FullyVisibleColumns())
+                         : 1);
 }
 
 bool IndicatorWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -258,12 +258,10 @@ void IndicatorWindow::SetStairsOf(bool on) {
         Chart->Series(i).SetStairs(on);
         Chart->Series(i).SetInvertedStairs(on);
     }
-    Chart->update();
 }
 
 void IndicatorWindow::SetFactMarks(bool on) {
     Chart->Series(kFact).SetMarksVisible(on);
-    Chart->update();
 }
 
 void IndicatorWindow::SetLegendTitlesOf(bool fullNames, bool corridorInLegend) {
@@ -272,12 +270,10 @@ void IndicatorWindow::SetLegendTitlesOf(bool fullNames, bool corridorInLegend) {
     Chart->Series(kContract).SetTitle(fullNames ? kContractTitle : QStringLiteral("РД"));
     Chart->Series(kLower).SetShownInLegend(corridorInLegend);
     Chart->Series(kUpper).SetShownInLegend(corridorInLegend);
-    Chart->update();
 }
 
 void IndicatorWindow::SetTitleVisible(bool visible) {
     Chart->Model().SetTitleVisible(visible);
-    Chart->update();
 }
 
 void IndicatorWindow::SetStale(bool stale) {
@@ -299,8 +295,11 @@ void IndicatorWindow::SetStale(bool stale) {
         Chart->Model().SetTitle(QStringList{title.value(0), mark});
         Chart->Model().SetTitleVisible(true);
     }
-    Grid->update();
-    Chart->update();
+    // The chart repaints what its title changes; the table's numbers change
+    // colour when the state does.
+    if (stale != was) {
+        Grid->update();
+    }
 }
 
 void IndicatorWindow::PrintChart() {

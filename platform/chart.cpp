@@ -1,13 +1,19 @@
 #include "chart.h"
 
+#include <QBackingStore>
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QLocale>
+#include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 #include "platform/core/errors.h"
+#include "platform/paint_registers.h"
 
 namespace platform {
 
@@ -37,15 +43,29 @@ struct LegendRow {
     double width = 0;
 };
 
-double LegendItemWidth(const ChartSeries& series, const QFontMetricsF& metrics) {
-    return kLegendSymbolWidth + kLegendSymbolGap + metrics.horizontalAdvance(series.Title());
+// The width of a text in the metrics' font, measured or known.
+class Measure {
+  public:
+    Measure(const QFontMetricsF& metrics, TextWidths* widths)
+        : metrics_(metrics), widths_(widths) {}
+    double operator()(const QString& text) const {
+        return widths_ ? widths_->Of(metrics_, text) : metrics_.horizontalAdvance(text);
+    }
+
+  private:
+    const QFontMetricsF& metrics_;
+    TextWidths* widths_;
+};
+
+double LegendItemWidth(const ChartSeries& series, const Measure& width) {
+    return kLegendSymbolWidth + kLegendSymbolGap + width(series.Title());
 }
 
-std::vector<LegendRow> LegendRows(const ChartModel& model, const QFontMetricsF& metrics,
+std::vector<LegendRow> LegendRows(const ChartModel& model, const Measure& measure,
                                   double maxWidth) {
     std::vector<LegendRow> rows;
     for (const int index : model.LegendSeries()) {
-        const double width = LegendItemWidth(model.Series(index), metrics);
+        const double width = LegendItemWidth(model.Series(index), measure);
         if (rows.empty() || rows.back().width + kLegendItemGap + width > maxWidth) {
             rows.emplace_back();
         }
@@ -83,19 +103,18 @@ double TitleHeight(const ChartModel& model, const QFontMetricsF& metrics) {
     return model.Title().size() * metrics.lineSpacing();
 }
 
-double WidestTickText(const AxisTicks& ticks, const QFontMetricsF& metrics) {
+double WidestTickText(const AxisTicks& ticks, const Measure& width) {
     double widest = 0;
     for (const double value : ticks.values) {
-        widest = std::max(widest, metrics.horizontalAdvance(ticks.Text(value)));
+        widest = std::max(widest, width(ticks.Text(value)));
     }
     return widest;
 }
 
-double WidestLabel(const ChartModel& model, const std::vector<int>& indices,
-                   const QFontMetricsF& metrics) {
+double WidestLabel(const ChartModel& model, const std::vector<int>& indices, const Measure& width) {
     double widest = 0;
     for (const int index : indices) {
-        widest = std::max(widest, metrics.horizontalAdvance(model.Label(index)));
+        widest = std::max(widest, width(model.Label(index)));
     }
     return widest;
 }
@@ -117,9 +136,37 @@ QFont TitleFont(const QFont& font) {
 
 }  // namespace
 
+void TextWidths::Use(const QFont& font, const QPaintDevice* device) {
+    const QString measuredIn =
+        font.key() +
+        (device ? QStringLiteral("@%1x%2").arg(device->logicalDpiX()).arg(device->logicalDpiY())
+                : QString());
+    // A long-running window meets new labels every day: the widths are
+    // measured anew from time to time rather than kept for ever.
+    constexpr qsizetype kMostWidths = 4096;
+    if (measuredIn != measuredIn_ || widths_.size() > kMostWidths) {
+        widths_.clear();
+        measuredIn_ = measuredIn;
+    }
+}
+
+double TextWidths::Of(const QFontMetricsF& metrics, const QString& text) {
+    const auto found = widths_.constFind(text);
+    if (found != widths_.constEnd()) {
+        return *found;
+    }
+    const double width = metrics.horizontalAdvance(text);
+    widths_.insert(text, width);
+    return width;
+}
+
 ChartGeometry::ChartGeometry(const ChartModel& model, const QRectF& area, const QFont& font,
-                             const QPaintDevice* device) {
+                             const QPaintDevice* device, TextWidths* widths) {
     const QFontMetricsF metrics = MetricsOn(font, device);
+    if (widths) {
+        widths->Use(font, device);
+    }
+    const Measure measure(metrics, widths);
     const double margin = metrics.height() / 2;
     const double lineSpacing = metrics.lineSpacing();
 
@@ -128,7 +175,7 @@ ChartGeometry::ChartGeometry(const ChartModel& model, const QRectF& area, const 
     const ValueRange range = model.ShownRange();
     const double tallest = area.height() - 2 * margin;
     const double tickWidth =
-        WidestTickText(ChooseAxisTicks(range, TickCountFor(tallest, metrics)), metrics);
+        WidestTickText(ChooseAxisTicks(range, TickCountFor(tallest, metrics)), measure);
     double axisTitleWidth = model.LeftAxis().Title().isEmpty() ? 0 : lineSpacing + margin / 2;
     const double minimumPlotWidth = 4 * metrics.averageCharWidth();
     if (area.width() - 2 * margin - axisTitleWidth - tickWidth - margin / 2 < minimumPlotWidth) {
@@ -141,10 +188,10 @@ ChartGeometry::ChartGeometry(const ChartModel& model, const QRectF& area, const 
     const ChartScale across(QRectF(left, area.top(), right - left, 1), slotCount, range);
     labelIndices_ = FittingLabelIndices(model, across, metrics.height() + 2);
     double labelBand =
-        labelIndices_.empty() ? 0 : WidestLabel(model, labelIndices_, metrics) + margin / 2;
+        labelIndices_.empty() ? 0 : WidestLabel(model, labelIndices_, measure) + margin / 2;
 
     double titleHeight = TitleHeight(model, MetricsOn(TitleFont(font), device));
-    auto rows = LegendRows(model, metrics, area.width() - 2 * margin);
+    auto rows = LegendRows(model, measure, area.width() - 2 * margin);
     double legendHeight = static_cast<double>(rows.size()) * lineSpacing;
 
     // Every part keeps its own band; when the chart is too short for all of
@@ -197,8 +244,15 @@ ChartGeometry::ChartGeometry(const ChartModel& model, const QRectF& area, const 
 
 namespace {
 
-void PaintTitle(QPainter& painter, const ChartModel& model, const ChartGeometry& geometry) {
-    if (geometry.TitleRect().height() <= 0) {
+// Whether `region` touches `rect` grown by `margin` pixels on every side: a
+// text or line drawn inside `rect` can reach that far.
+bool Touches(const QRegion& region, const QRectF& rect, double margin = 2) {
+    return region.intersects(rect.adjusted(-margin, -margin, margin, margin).toAlignedRect());
+}
+
+void PaintTitle(QPainter& painter, const ChartModel& model, const ChartGeometry& geometry,
+                const QRegion& region) {
+    if (geometry.TitleRect().height() <= 0 || !Touches(region, geometry.TitleRect())) {
         return;
     }
     painter.save();
@@ -220,7 +274,15 @@ void PaintTurnedText(QPainter& painter, const QPointF& anchor, const QRectF& box
     painter.restore();
 }
 
-void PaintValueAxis(QPainter& painter, const ChartGeometry& geometry) {
+// The four sides of a rectangle as lines.
+bool TouchesBorder(const QRegion& region, const QRectF& rect) {
+    return Touches(region, QRectF(rect.topLeft(), rect.topRight())) ||
+           Touches(region, QRectF(rect.bottomLeft(), rect.bottomRight())) ||
+           Touches(region, QRectF(rect.topLeft(), rect.bottomLeft())) ||
+           Touches(region, QRectF(rect.topRight(), rect.bottomRight()));
+}
+
+void PaintValueAxis(QPainter& painter, const ChartGeometry& geometry, const QRegion& region) {
     const QRectF& plot = geometry.Plot();
     const QFontMetricsF metrics(painter.font(), painter.device());
     const AxisTicks& ticks = geometry.Ticks();
@@ -229,17 +291,24 @@ void PaintValueAxis(QPainter& painter, const ChartGeometry& geometry) {
         if (y < plot.top() || y > plot.bottom()) {
             continue;
         }
-        painter.setPen(QPen(QColor(200, 200, 200), 0, Qt::DotLine));
-        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-        painter.setPen(Qt::black);
+        const QLineF line(QPointF(plot.left(), y), QPointF(plot.right(), y));
+        if (Touches(region, QRectF(line.p1(), line.p2()))) {
+            painter.setPen(QPen(QColor(200, 200, 200), 0, Qt::DotLine));
+            painter.drawLine(line);
+        }
         const QRectF textBox(plot.left() - 1000 - metrics.height() / 4, y - metrics.height() / 2,
                              1000, metrics.height());
-        painter.drawText(textBox, Qt::AlignRight | Qt::AlignVCenter, ticks.Text(value));
+        if (Touches(region, textBox)) {
+            painter.setPen(Qt::black);
+            painter.drawText(textBox, Qt::AlignRight | Qt::AlignVCenter, ticks.Text(value));
+        }
     }
     painter.setPen(QPen(Qt::black, 0));
-    painter.drawRect(plot);
+    if (TouchesBorder(region, plot)) {
+        painter.drawRect(plot);
+    }
     const QRectF& titleRect = geometry.AxisTitleRect();
-    if (titleRect.width() > 0) {
+    if (titleRect.width() > 0 && Touches(region, titleRect)) {
         const QRectF box(-titleRect.height() / 2, -titleRect.width() / 2, titleRect.height(),
                          titleRect.width());
         PaintTurnedText(painter, titleRect.center(), box, Qt::AlignCenter,
@@ -256,7 +325,8 @@ QPen SeriesPen(const ChartSeries& series, const QColor& color) {
 
 // Marks are not clipped to the plot, so that those of the first and last
 // points stay whole; a point outside the value range gets none.
-void PaintMarks(QPainter& painter, const ChartSeries& series, const ChartGeometry& geometry) {
+void PaintMarks(QPainter& painter, const ChartSeries& series, const ChartGeometry& geometry,
+                const QRegion& region) {
     const ChartScale& scale = geometry.Scale();
     const double height = QFontMetricsF(painter.font(), painter.device()).height();
     painter.setPen(Qt::black);
@@ -268,7 +338,9 @@ void PaintMarks(QPainter& painter, const ChartSeries& series, const ChartGeometr
         }
         const double bottom = y - series.LineWidth() - 2;
         const QRectF box(scale.X(i) - 500, bottom - height, 1000, height);
-        painter.drawText(box, Qt::AlignHCenter | Qt::AlignBottom, series.MarkText(*value));
+        if (Touches(region, box)) {
+            painter.drawText(box, Qt::AlignHCenter | Qt::AlignBottom, series.MarkText(*value));
+        }
     }
 }
 
@@ -318,10 +390,12 @@ void PaintDashedStroke(QPainter& painter, QPen pen, const QPolygonF& points) {
     }
 }
 
-void PaintSeries(QPainter& painter, const ChartModel& model, const ChartGeometry& geometry) {
+void PaintSeries(QPainter& painter, const ChartModel& model, const ChartGeometry& geometry,
+                 const QRegion& region) {
     painter.save();
     painter.setClipRect(geometry.Plot());
-    for (int s = 0; s < model.SeriesCount(); ++s) {
+    const bool plotTouched = Touches(region, geometry.Plot());
+    for (int s = 0; plotTouched && s < model.SeriesCount(); ++s) {
         const ChartSeries& series = model.Series(s);
         for (const ChartStroke& stroke : SeriesStrokes(series, geometry.Scale())) {
             QPen pen = SeriesPen(series, stroke.color);
@@ -335,34 +409,92 @@ void PaintSeries(QPainter& painter, const ChartModel& model, const ChartGeometry
     painter.restore();
     for (int s = 0; s < model.SeriesCount(); ++s) {
         if (model.Series(s).MarksVisible()) {
-            PaintMarks(painter, model.Series(s), geometry);
+            PaintMarks(painter, model.Series(s), geometry, region);
         }
     }
 }
 
-void PaintLabels(QPainter& painter, const ChartModel& model, const ChartGeometry& geometry) {
+void PaintLabels(QPainter& painter, const ChartModel& model, const ChartGeometry& geometry,
+                 const QRegion& region) {
     const double height = QFontMetricsF(painter.font(), painter.device()).height();
     const double gap = height / 4;
     painter.setPen(Qt::black);
     for (const int index : geometry.LabelIndices()) {
         const QPointF anchor(geometry.Scale().X(index), geometry.Plot().bottom() + gap);
+        // The turned text ends at the anchor and runs down from it.
+        if (!Touches(region, QRectF(anchor.x() - height / 2, anchor.y(), height, 1000))) {
+            continue;
+        }
         const QRectF box(-1000, -height / 2, 1000, height);
         PaintTurnedText(painter, anchor, box, Qt::AlignRight | Qt::AlignVCenter,
                         model.Label(index));
     }
 }
 
-void PaintLegend(QPainter& painter, const ChartModel& model, const ChartGeometry& geometry) {
+void PaintLegend(QPainter& painter, const ChartModel& model, const ChartGeometry& geometry,
+                 const QRegion& region) {
     for (const LegendItem& item : geometry.Legend()) {
         const ChartSeries& series = model.Series(item.series);
-        painter.setPen(SeriesPen(series, series.Color()));
-        painter.drawLine(item.symbolStart, item.symbolStart + QPointF(kLegendSymbolWidth, 0));
-        painter.setPen(Qt::black);
-        painter.drawText(item.textRect, Qt::AlignLeft | Qt::AlignVCenter, series.Title());
+        const QPointF symbolEnd = item.symbolStart + QPointF(kLegendSymbolWidth, 0);
+        if (Touches(region, QRectF(item.symbolStart, symbolEnd), 2 + series.LineWidth())) {
+            painter.setPen(SeriesPen(series, series.Color()));
+            painter.drawLine(item.symbolStart, symbolEnd);
+        }
+        if (Touches(region, item.textRect)) {
+            painter.setPen(Qt::black);
+            painter.drawText(item.textRect, Qt::AlignLeft | Qt::AlignVCenter, series.Title());
+        }
     }
 }
 
+void AddPlaces(std::vector<double>& places, std::initializer_list<double> values) {
+    for (const double value : values) {
+        places.push_back(value);
+    }
+}
+
+void AddPlaces(std::vector<double>& places, const QRectF& rect) {
+    AddPlaces(places, {rect.x(), rect.y(), rect.width(), rect.height()});
+}
+
 }  // namespace
+
+ChartFrame FrameOf(const ChartModel& model, const ChartGeometry& geometry) {
+    ChartFrame frame;
+    std::vector<double>& places = frame.places;
+    AddPlaces(places, geometry.Plot());
+    AddPlaces(places, geometry.TitleRect());
+    AddPlaces(places, geometry.AxisTitleRect());
+    frame.texts << model.Title() << geometry.AxisTitleText();
+    places.push_back(geometry.Ticks().step);
+    for (const double value : geometry.Ticks().values) {
+        AddPlaces(places, {value, geometry.Scale().Y(value)});
+        frame.texts << geometry.Ticks().Text(value);
+    }
+    for (const int index : geometry.LabelIndices()) {
+        places.push_back(geometry.Scale().X(index));
+        frame.texts << model.Label(index);
+    }
+    for (const LegendItem& item : geometry.Legend()) {
+        const ChartSeries& series = model.Series(item.series);
+        AddPlaces(
+            places,
+            {item.symbolStart.x(), item.symbolStart.y(), static_cast<double>(series.Color().rgba()),
+             static_cast<double>(series.LineWidth()), static_cast<double>(series.PenStyle())});
+        AddPlaces(places, item.textRect);
+        frame.texts << series.Title();
+    }
+    for (int s = 0; s < model.SeriesCount(); ++s) {
+        frame.marks = frame.marks || model.Series(s).MarksVisible();
+    }
+    return frame;
+}
+
+QRect PlotRepaintRect(const ChartGeometry& geometry) {
+    // The series are clipped to the plot rounded to whole pixels; the border
+    // and the value lines run from edge to edge of it.
+    return geometry.Plot().toAlignedRect().adjusted(-2, 0, 2, 0);
+}
 
 // ---------------------------------------------------------------- widget
 
@@ -376,8 +508,41 @@ QSize Chart::minimumSizeHint() const {
 }
 
 ChartModel& Chart::Model() {
-    update();
+    ++revision_;
+    if (changeChecked_) {
+        // Decided once the caller has made its changes, before the window
+        // is painted.
+        changeChecked_ = false;
+        QMetaObject::invokeMethod(this, &Chart::UpdateChanged, Qt::QueuedConnection);
+    }
     return model_;
+}
+
+void Chart::UpdateChanged() {
+    changeChecked_ = true;
+    if (shownRevision_ == revision_) {
+        return;  // painted already
+    }
+    if (!isVisible() || !shownFrame_) {
+        update();
+        return;
+    }
+    const ChartGeometry& geometry = WidgetGeometry();
+    const ChartFrame frame = FrameOf(model_, geometry);
+    if (frame == *shownFrame_ && !frame.marks) {
+        update(PlotRepaintRect(geometry));
+    } else {
+        update();
+    }
+}
+
+const ChartGeometry& Chart::WidgetGeometry() const {
+    if (!geometry_ || geometry_->revision != revision_ || geometry_->size != size()) {
+        geometry_.reset();
+        geometry_.emplace(CachedGeometry{
+            revision_, size(), ChartGeometry(model_, QRectF(rect()), font(), this, &widths_)});
+    }
+    return geometry_->geometry;
 }
 
 ChartGeometry Chart::Geometry(const QRect& area, const QPaintDevice* device) const {
@@ -385,24 +550,60 @@ ChartGeometry Chart::Geometry(const QRect& area, const QPaintDevice* device) con
 }
 
 void Chart::Paint(QPainter& painter, const QRect& area) const {
+    Paint(painter, area, QRegion(area));
+}
+
+void Chart::Paint(QPainter& painter, const QRect& area, const QRegion& region) const {
+    PaintParts(painter, area, region, Geometry(area, painter.device()));
+}
+
+void Chart::PaintParts(QPainter& painter, const QRect& area, const QRegion& region,
+                       const ChartGeometry& geometry) const {
     painter.save();
     painter.setFont(font());
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     // The plot is white too: it needs no fill of its own.
     painter.fillRect(area, Qt::white);
-    const ChartGeometry geometry = Geometry(area, painter.device());
-    PaintTitle(painter, model_, geometry);
-    PaintValueAxis(painter, geometry);
-    PaintSeries(painter, model_, geometry);
-    PaintLabels(painter, model_, geometry);
-    PaintLegend(painter, model_, geometry);
+    PaintTitle(painter, model_, geometry, region);
+    PaintValueAxis(painter, geometry, region);
+    PaintSeries(painter, model_, geometry, region);
+    PaintLabels(painter, model_, geometry, region);
+    PaintLegend(painter, model_, geometry, region);
     painter.restore();
 }
 
-void Chart::paintEvent(QPaintEvent*) {
+void Chart::paintEvent(QPaintEvent* event) {
+    const ChartGeometry& geometry = WidgetGeometry();
+    PrepareRegistersForPainting();
     QPainter painter(this);
-    Paint(painter, rect());
+    PaintParts(painter, rect(), event->region(), geometry);
+    // A picture of the widget (QWidget::grab) leaves the screen as it was.
+    QBackingStore* store = window()->backingStore();
+    if (!store || !painter.paintEngine() ||
+        painter.paintEngine()->paintDevice() != store->paintDevice()) {
+        return;
+    }
+    // What the screen shows now: the frame of the last paint of the whole
+    // chart, and the model's plot where the plot was painted in that frame.
+    const auto covers = [event](const QRect& rect) {
+        return QRegion(rect).subtracted(event->region()).isEmpty();
+    };
+    ChartFrame frame = FrameOf(model_, geometry);
+    if (covers(rect())) {
+        shownFrame_ = std::move(frame);
+        shownRevision_ = revision_;
+    } else if (shownFrame_ && *shownFrame_ == frame && covers(PlotRepaintRect(geometry))) {
+        shownRevision_ = revision_;
+    }
+}
+
+void Chart::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) {
+        geometry_.reset();
+        shownFrame_.reset();
+    }
+    QWidget::changeEvent(event);
 }
 
 }  // namespace platform

@@ -1,15 +1,22 @@
 #include "string_grid.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
+
+#include "platform/paint_registers.h"
 
 namespace platform {
 
 StringGrid::StringGrid(QWidget* parent)
     : QWidget(parent), scrollBar_(new QScrollBar(Qt::Horizontal, this)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The scroll bar fills its own background, in the colour the grid would
+    // give it: an opaque child is painted on its own, and the grid is not
+    // painted again below it whenever the bar changes.
+    scrollBar_->setAutoFillBackground(true);
     colWidths_.assign(static_cast<size_t>(colCount_), defaultColWidth_);
     cells_.resize(static_cast<size_t>(colCount_ * rowCount_));
     // The program sets the bar with its signals blocked: what arrives here
@@ -131,6 +138,22 @@ int StringGrid::VisibleScrollableColumns() const {
     return std::max(1, FullyVisibleColumns());
 }
 
+QRect StringGrid::CellRect(int col, int row) const {
+    if (col < 0 || row < 0 || col >= colCount_ || row >= rowCount_ || (col > 0 && col < leftCol_)) {
+        return QRect();
+    }
+    // Every column and row is followed by a one-pixel line.
+    int x = 0;
+    if (col > 0) {
+        x = ColWidth(0) + 1;
+        for (int c = leftCol_; c < col; ++c) {
+            x += ColWidth(c) + 1;
+        }
+    }
+    const QRect cell(x, row * (rowHeight_ + 1), ColWidth(col), rowHeight_);
+    return cell.intersects(QRect(0, 0, width(), CellsHeight())) ? cell : QRect();
+}
+
 int StringGrid::CellsHeight() const {
     return height() - (scrollBar_->isHidden() ? 0 : scrollBar_->height());
 }
@@ -174,12 +197,17 @@ void StringGrid::DrawCellText(CellContext& cell, const QString& text, int x) {
 }
 
 void StringGrid::Paint(QPainter& painter) {
+    Paint(painter, QRegion(rect()));
+}
+
+void StringGrid::Paint(QPainter& painter, const QRegion& region) {
     const QColor fixedBack = palette().color(QPalette::Button);
     const QColor back = palette().color(QPalette::Base);
     const QColor ink = palette().color(QPalette::Text);
     const QColor lines = palette().color(QPalette::Mid);
     const int gridHeight = height() - (scrollBar_->isVisible() ? scrollBar_->height() : 0);
-    painter.fillRect(rect(), palette().color(QPalette::Window));
+    const QRect area = region.boundingRect();
+    painter.fillRect(area.intersected(rect()), palette().color(QPalette::Window));
     painter.save();
     painter.setClipRect(0, 0, width(), gridHeight);
 
@@ -189,38 +217,56 @@ void StringGrid::Paint(QPainter& painter) {
         columns.push_back(c);
         x += ColWidth(c);
     }
+    const int linesBottom = rowCount_ * (rowHeight_ + 1);
     x = 0;
     for (int c : columns) {
         const int w = ColWidth(c);
+        // A column covers its cells and the line at its right edge.
+        if (x + w < area.left() || x > area.right()) {
+            x += w + 1;
+            continue;
+        }
         for (int r = 0; r < rowCount_; ++r) {
             const QRect cellRect(x, r * (rowHeight_ + 1), w, rowHeight_);
             if (cellRect.top() > gridHeight) {
                 break;
             }
-            const bool fixed = c == 0 || r == 0;
-            CellContext cell{painter, cellRect, c, r, fixed ? fixedBack : back, ink};
-            painter.save();
-            painter.setClipRect(cellRect.intersected(QRect(0, 0, width(), gridHeight)));
-            if (drawCell_) {
-                drawCell_(cell);
-            } else {
-                DrawCellText(cell, Cell(c, r), 3);
+            // A cell covers its rectangle and the line below it.
+            if (!region.intersects(QRect(x, cellRect.top(), w + 1, rowHeight_ + 1))) {
+                continue;
             }
-            painter.restore();
+            PaintCell(painter, cellRect, c, r, {c == 0 || r == 0 ? fixedBack : back, ink},
+                      gridHeight);
             painter.setPen(lines);
             painter.drawLine(cellRect.left(), cellRect.bottom() + 1, cellRect.right() + 1,
                              cellRect.bottom() + 1);
         }
-        painter.setPen(lines);
-        painter.drawLine(x + w, 0, x + w, rowCount_ * (rowHeight_ + 1));
+        if (region.intersects(QRect(x + w, 0, 1, linesBottom + 1))) {
+            painter.setPen(lines);
+            painter.drawLine(x + w, 0, x + w, linesBottom);
+        }
         x += w + 1;
     }
     painter.restore();
 }
 
-void StringGrid::paintEvent(QPaintEvent*) {
+void StringGrid::PaintCell(QPainter& painter, const QRect& cellRect, int col, int row,
+                           const std::pair<QColor, QColor>& colors, int gridHeight) {
+    CellContext cell{painter, cellRect, col, row, colors.first, colors.second};
+    painter.save();
+    painter.setClipRect(cellRect.intersected(QRect(0, 0, width(), gridHeight)));
+    if (drawCell_) {
+        drawCell_(cell);
+    } else {
+        DrawCellText(cell, Cell(col, row), 3);
+    }
+    painter.restore();
+}
+
+void StringGrid::paintEvent(QPaintEvent* event) {
+    PrepareRegistersForPainting();
     QPainter painter(this);
-    Paint(painter);
+    Paint(painter, event->region());
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QScrollBar;
@@ -50,6 +51,9 @@ class StringGrid : public QWidget {
     int ScrollBarHeight() const;
     // Width available for the columns.
     int ClientWidth() const { return width(); }
+    // Where a cell is drawn (without the lines after it); empty for a cell
+    // scrolled out of view.
+    QRect CellRect(int col, int row) const;
 
     // Cell drawing: the callback gets the painter with the cell's default
     // colours set (brush = background, pen = text), may change them, and
@@ -72,6 +76,9 @@ class StringGrid : public QWidget {
 
     // Paints the visible part of the grid (the same code as on screen).
     void Paint(QPainter& painter);
+    // Paints the cells and lines of the visible part that `region` touches;
+    // what lies outside it may be left as it was.
+    void Paint(QPainter& painter, const QRegion& region);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -85,6 +92,10 @@ class StringGrid : public QWidget {
     // Schedules a repaint of the cells.
     void UpdateCells();
     int VisibleScrollableColumns() const;
+    // One cell through the drawing callback, in its default colours
+    // (background, text), clipped to the cell and the cells' height.
+    void PaintCell(QPainter& painter, const QRect& cellRect, int col, int row,
+                   const std::pair<QColor, QColor>& colors, int gridHeight);
 
     int colCount_ = 5;
     int rowCount_ = 5;

@@ -393,13 +393,14 @@ TEST(ChartTitle, EachVisibleLineTakesRoomAboveThePlot) {
     EXPECT_EQ(plotTop(), untitled) << "a hidden title takes no room";
 }
 
-// A month view: 744 hours in six series with every kind of drawing on.
-Chart& FillMonth(Chart& chart) {
+// A month view: 744 hours in six series with every kind of drawing on; the
+// values of another `phase` take the same range.
+Chart& FillMonth(Chart& chart, double phase = 0) {
     for (int s = 0; s < 6; ++s) {
         chart.AddSeries();
     }
     for (int i = 0; i < 744; ++i) {
-        const double plan = 100 + 40 * std::sin(i / 12.0);
+        const double plan = 100 + 40 * std::sin(i / 12.0 + phase);
         chart.Series(0).AddPoint(plan, QString(), Qt::darkGreen);
         chart.Series(1).AddPoint(plan * 1.1);
         chart.Series(2).AddPoint(plan * 0.9);
@@ -443,6 +444,51 @@ TEST(ChartPainting, AMonthOfSixSeriesPaints) {
     chart.LeftAxis().SetRange(0, 0);
     PaintedImage(chart, {1600, 900});  // a zero-height range must not divide by zero
     PaintedImage(chart, {30, 20});     // nor an area too small for the parts
+}
+
+// While a chart's title, axis, labels and legend stay as they are, its plot
+// alone is repainted: the plot painted over the picture from before the
+// change gives, pixel for pixel, the chart painted whole, at any size.
+TEST(ChartPainting, ThePlotRepaintedOverAnUnchangedFrameGivesTheWholePaint) {
+    for (const QSize size :
+         {QSize(1272, 811), QSize(1208, 783), QSize(1001, 555), QSize(700, 433), QSize(333, 277)}) {
+        const auto what = testing::Message() << size.width() << "x" << size.height();
+        const QRect area(QPoint(0, 0), size);
+        Chart chart;
+        auto fill = [&chart](double phase) {
+            chart.Model() = platform::ChartModel();
+            FillMonth(chart, phase);
+            chart.Series(3).SetMarksVisible(false);
+            // The lines leave the range: they run to the plot's edges.
+            chart.LeftAxis().SetAutomatic(false);
+            chart.LeftAxis().SetRange(70, 130);
+        };
+        fill(0);
+        QImage before(size, QImage::Format_RGB32);
+        QPainter painter(&before);
+        chart.Paint(painter, area);
+        painter.end();
+        const platform::ChartFrame frame =
+            platform::FrameOf(chart.Model(), chart.Geometry(area, &before));
+
+        fill(0.5);
+        const platform::ChartGeometry geometry = chart.Geometry(area, &before);
+        ASSERT_EQ(platform::FrameOf(chart.Model(), geometry), frame) << what;
+        QImage whole(size, QImage::Format_RGB32);
+        painter.begin(&whole);
+        chart.Paint(painter, area);
+        painter.end();
+        ASSERT_NE(whole, before) << what;
+
+        // As a paint event of the plot's rectangle paints it.
+        QImage repainted = before;
+        const QRegion plot(platform::PlotRepaintRect(geometry));
+        painter.begin(&repainted);
+        painter.setClipRegion(plot);
+        chart.Paint(painter, area, plot);
+        painter.end();
+        EXPECT_TRUE(repainted == whole) << what;
+    }
 }
 
 TEST(ChartPrinting, FileNamesHoldNoForbiddenCharacters) {
