@@ -13,7 +13,7 @@
 #include <limits>
 
 #include "platform/core/errors.h"
-#include "platform/paint_registers.h"
+#include "platform/core/vector_state.h"
 
 namespace platform {
 
@@ -575,7 +575,7 @@ void Chart::PaintParts(QPainter& painter, const QRect& area, const QRegion& regi
 
 void Chart::paintEvent(QPaintEvent* event) {
     const ChartGeometry& geometry = WidgetGeometry();
-    PrepareRegistersForPainting();
+    ClearVectorState();  // see vector_state.h: the painter is SSE code
     QPainter painter(this);
     PaintParts(painter, rect(), event->region(), geometry);
     // A picture of the widget (QWidget::grab) leaves the screen as it was.

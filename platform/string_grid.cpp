@@ -6,7 +6,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-#include "platform/paint_registers.h"
+#include "platform/core/vector_state.h"
 
 namespace platform {
 
@@ -264,7 +264,7 @@ void StringGrid::PaintCell(QPainter& painter, const QRect& cellRect, int col, in
 }
 
 void StringGrid::paintEvent(QPaintEvent* event) {
-    PrepareRegistersForPainting();
+    ClearVectorState();  // see vector_state.h: the painter is SSE code
     QPainter painter(this);
     Paint(painter, event->region());
 }

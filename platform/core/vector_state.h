@@ -9,7 +9,9 @@ namespace platform {
 // registers hold what code before it left there without clearing them: Qt's
 // string hash does so on CPUs with VAES, and every lookup of a connection or
 // of a bound value by its name reaches it. The program clears them where it
-// hands work to such a library (see sessions.cpp: every SQLite statement).
+// hands work to such a library (sessions.cpp: every SQLite statement;
+// platform::NextRow: every row read; the table and the chart before they
+// paint: Qt's raster painter is such code too).
 
 // Clears the upper halves of the vector registers (vzeroupper) on x86-64 CPUs
 // with AVX; nothing elsewhere.
