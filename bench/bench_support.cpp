@@ -618,6 +618,9 @@ OwnStatements::OwnStatements(LibraryConnection& connection, const std::function<
     if (statements_.empty()) {
         throw std::runtime_error("the refresh ran no metering statement");
     }
+    if (Run() == 0) {
+        throw std::runtime_error("the program's own statements read no rows here");
+    }
 }
 
 int OwnStatements::Run() {
@@ -639,11 +642,17 @@ double Min(const std::vector<double>& v) {
     return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
 }
 
-// The smallest time of a few runs.
+// The smallest time of a few runs. A statement that reads no rows measures
+// nothing (a value bound in a form that matches nothing) and stops the
+// benchmark.
 double FastestOf(BareStatement& statement) {
     std::vector<double> runs;
     for (int k = 0; k < 3; ++k) {
-        runs.push_back(MillisecondsOf([&] { statement.Run(); }));
+        int rows = 0;
+        runs.push_back(MillisecondsOf([&] { rows = statement.Run(); }));
+        if (rows == 0) {
+            throw std::runtime_error(statement.Name().toStdString() + " read no rows");
+        }
     }
     return Min(runs);
 }
