@@ -850,7 +850,7 @@ const std::vector<std::pair<std::string, int>>& Columns() {
 std::string Row(const std::vector<std::string>& cells) {
     std::string line = "|";
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        line += " " + Cell(cells[i], Columns()[i].second) + " |";
+        line.append(" ").append(Cell(cells[i], Columns()[i].second)).append(" |");
     }
     return line;
 }
@@ -893,6 +893,12 @@ void PrintSummary(const char* title) {
         "ms, median (min) over the iterations of the last run of each benchmark; see the README's "
         "\"Benchmarks\" for the columns\n",
         title);
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) == 3) {
+        // Google Benchmark prints the load at the start; the medians hold for
+        // a quiet machine only.
+        std::printf("load average at the end: %.2f, %.2f, %.2f\n", load[0], load[1], load[2]);
+    }
     std::vector<std::string> names;
     std::string rule = "|";
     for (const auto& [name, width] : Columns()) {
