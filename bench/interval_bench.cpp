@@ -40,6 +40,11 @@ namespace {
 const QDate kDay(2026, 12, 10);
 constexpr int kHour = 12;
 const std::vector<int> kFeederCounts = {20, 200};
+// The program's time each benchmark runs for, in s: enough iterations (some
+// 30 of the day view of 200 feeders, a hundred and more of the others) that
+// the medians of two runs on a quiet machine agree within a few per cent.
+constexpr double kMinTime = 3;
+constexpr double kLongMinTime = 6;
 
 std::vector<bench::Setup>& Setups() {
     static std::vector<bench::Setup> setups;
@@ -85,7 +90,8 @@ Bounds View(bool hourView) {
 
 // The bare SQL: the one-minute values of the indicator's feeders summed into
 // the intervals of the view.
-std::unique_ptr<bench::Bare> MakeBare(const std::string& key, const bench::Setup& s, int feeders,
+std::unique_ptr<bench::Bare> MakeBare(const std::string& key, const bench::Setup& s,
+                                      bench::LibraryConnection& connection, int feeders,
                                       const Bounds& bounds) {
     const auto [sybRnk, nOb] = s.objectByFeeders.at(feeders);
     const QVariant day = platform::DbDateTimeParam(bounds.periodBegin);
@@ -103,20 +109,21 @@ std::unique_ptr<bench::Bare> MakeBare(const std::string& key, const bench::Setup
     query.groupings = {{QStringLiteral("interval"), QStringLiteral("n_inter")},
                        {QStringLiteral("day-interval"), QStringLiteral("dd_mm_yyyy, n_inter")}};
     query.sum = QStringLiteral("sum(val*60/1)");
-    return std::make_unique<bench::Bare>(key, s.engine.postgres, query);
+    return std::make_unique<bench::Bare>(key, connection, query);
 }
 
 void BM_Refresh(benchmark::State& state, std::string key, const bench::Setup* s, bool hourView,
                 int feeders) {
     bench::Guarded(state, [&] {
         bench::ConnectDataModule(s->engine);
+        bench::LibraryConnection connection(s->engine);
         TMDIChild window(
             monitor::IndicatorInfo{s->indicatorByFeeders.at(feeders), QStringLiteral("bench"), 3});
         const Bounds bounds = View(hourView);
-        const std::unique_ptr<bench::Bare> bare = MakeBare(key, *s, feeders, bounds);
+        const std::unique_ptr<bench::Bare> bare = MakeBare(key, *s, connection, feeders, bounds);
         bench::Contest contest;
         bench::RefreshContest(
-            state, contest, window, [&] { window.RefreshData(bounds); }, *bare);
+            state, contest, window, [&] { window.RefreshData(bounds); }, connection, *bare);
         if (window.Rows.size() != static_cast<size_t>(bounds.intervalCount) ||
             window.LastIndex != bounds.intervalCount - 1 || window.Rows.back().count != feeders) {
             state.SkipWithError("the window did not show the whole view");
@@ -125,7 +132,7 @@ void BM_Refresh(benchmark::State& state, std::string key, const bench::Setup* s,
         char what[100];
         std::snprintf(what, sizeof what, "%s, %s view T=1, %d feeders", s->engine.name.c_str(),
                       hourView ? "hour" : "day", feeders);
-        contest.Report(state, key, what, bare->Best().Name().toStdString());
+        contest.Report(state, key, what, bare->BestName());
     });
 }
 
@@ -160,7 +167,7 @@ int main(int argc, char** argv) {
                 benchmark::RegisterBenchmark(name.c_str(), BM_Refresh, key, &s, hourView, feeders)
                     ->UseManualTime()
                     ->Unit(benchmark::kMillisecond)
-                    ->MinTime(1.0);
+                    ->MinTime(!hourView && feeders >= 200 ? kLongMinTime : kMinTime);
             }
         }
     }

@@ -53,6 +53,12 @@ const std::vector<int> kPostgresFeeders = {5, 20, 80, 200, 1000, 2000, 4000};
 const std::vector<int> kDayFeeders = {20, 1000};
 constexpr int kPickerFeeders = 20000;
 constexpr int kPickerPage = 100;  // the rows the picker reads at once
+// The program's time each benchmark runs for, in s: enough iterations (some
+// 20 of a month of a thousand feeders and more, a hundred and more of the
+// others) that the medians of two runs on a quiet machine agree within a few
+// per cent.
+constexpr double kMinTime = 3;
+constexpr double kLongMinTime = 12;
 
 std::vector<bench::Setup>& Setups() {
     static std::vector<bench::Setup> setups;
@@ -117,7 +123,8 @@ Period DayPeriod() {
 
 // The bare SQL for the hours of the period of the indicator's feeders: the
 // half-hours summed into the hours, or per half-hour.
-std::unique_ptr<bench::Bare> MakeBare(const std::string& key, const bench::Setup& s, int feeders,
+std::unique_ptr<bench::Bare> MakeBare(const std::string& key, const bench::Setup& s,
+                                      bench::LibraryConnection& connection, int feeders,
                                       const Period& period) {
     const auto [sybRnk, nOb] = s.objectByFeeders.at(feeders);
     bench::BareQuery query;
@@ -133,25 +140,26 @@ std::unique_ptr<bench::Bare> MakeBare(const std::string& key, const bench::Setup
         {QStringLiteral("hour"), QStringLiteral("dd_mm_yyyy, (n_inter_ras + 1) / 2")},
         {QStringLiteral("half-hour"), QStringLiteral("dd_mm_yyyy, n_inter_ras")}};
     query.sum = QStringLiteral("sum(val)");
-    return std::make_unique<bench::Bare>(key, s.engine.postgres, query);
+    return std::make_unique<bench::Bare>(key, connection, query);
 }
 
 void BM_Refresh(benchmark::State& state, std::string key, const bench::Setup* s, bool month,
                 int feeders) {
     bench::Guarded(state, [&] {
         bench::ConnectDataModule(s->engine);
+        bench::LibraryConnection connection(s->engine);
         const Period period = month ? MonthPeriod() : DayPeriod();
         TMDIChild window(
             monitor::IndicatorInfo{s->indicatorByFeeders.at(feeders), QStringLiteral("bench"), 3});
-        const std::unique_ptr<bench::Bare> bare = MakeBare(key, *s, feeders, period);
+        const std::unique_ptr<bench::Bare> bare = MakeBare(key, *s, connection, feeders, period);
         bench::Contest contest;
         bench::RefreshContest(
-            state, contest, window, [&] { window.RefreshData(period); }, *bare);
+            state, contest, window, [&] { window.RefreshData(period); }, connection, *bare);
         state.counters["rows"] = static_cast<double>(window.Rows.size());
         char what[100];
         std::snprintf(what, sizeof what, "%s, %s, %d feeders", s->engine.name.c_str(),
                       month ? "month" : "day", feeders);
-        contest.Report(state, key, what, bare->Best().Name().toStdString());
+        contest.Report(state, key, what, bare->BestName());
     });
 }
 
@@ -161,15 +169,16 @@ void BM_Refresh(benchmark::State& state, std::string key, const bench::Setup* s,
 void BM_FeederFilterKeystroke(benchmark::State& state, std::string key, const bench::Setup* s) {
     bench::Guarded(state, [&] {
         bench::ConnectDataModule(s->engine);
+        bench::LibraryConnection connection(s->engine);
         Tf_incl picker;
         bench::PaintWatch paint(picker, {picker.dbg_P->viewport()});
         const QStringList typed = {QStringLiteral("ф"), QStringLiteral("Ф")};
         const QString page = DM->q_fider.Sql() + QStringLiteral("\nlimit %1").arg(kPickerPage);
         const QString every = QStringLiteral("select count(*) from (%1) t").arg(DM->q_fider.Sql());
-        bench::BareStatement bare(QStringLiteral("page"), page,
-                                  {{QStringLiteral(":filter"), typed[0]}});
-        bench::BareStatement floor(QStringLiteral("count"), every,
-                                   {{QStringLiteral(":filter"), typed[0]}});
+        bench::BareStatement bare(connection, QStringLiteral("page"), page,
+                                  {{QStringLiteral("filter"), typed[0]}});
+        bench::BareStatement floor(connection, QStringLiteral("count"), every,
+                                   {{QStringLiteral("filter"), typed[0]}});
         int keystrokes = 0;
         bench::Contest contest;
         contest.RunPainted(
@@ -181,11 +190,11 @@ void BM_FeederFilterKeystroke(benchmark::State& state, std::string key, const be
                     QCoreApplication::processEvents();
                 }
             },
-            [&] { picker.e_filter->setText(typed[keystrokes++ % typed.size()]); },
+            [&] { picker.e_filter->setText(typed[keystrokes++ % typed.size()]); }, {},
             [&] { benchmark::DoNotOptimize(bare.Run()); }, [&] { floor.Run(); });
         state.counters["rows"] = picker.model->rowCount();
         char what[100];
-        std::snprintf(what, sizeof what, "%s, picker keystroke, %d feeders: first rows",
+        std::snprintf(what, sizeof what, "%s, picker, %d feeders: first rows",
                       s->engine.name.c_str(), picker.model->rowCount());
         contest.Report(state, key, what, "page");
     });
@@ -209,7 +218,7 @@ void RegisterAll() {
                 benchmark::RegisterBenchmark(name.c_str(), BM_Refresh, key, &s, month, feeders)
                     ->UseManualTime()
                     ->Unit(benchmark::kMillisecond)
-                    ->MinTime(feeders >= 1000 ? 4.0 : 1.0);
+                    ->MinTime(month && feeders >= 1000 ? kLongMinTime : kMinTime);
             }
         }
         const std::string picker = "FeederFilterKeystroke/" + engine;
@@ -217,7 +226,7 @@ void RegisterAll() {
                                      &s)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
-            ->MinTime(1.0);
+            ->MinTime(kMinTime);
     }
 }
 

@@ -9,6 +9,16 @@
 
 namespace monitor {
 
+namespace {
+
+std::vector<RanStatement>* g_runLog = nullptr;
+
+}  // namespace
+
+void SetRunLog(std::vector<RanStatement>* log) {
+    g_runLog = log;
+}
+
 PreparedQueries::PreparedQueries(QString connectionName)
     : connectionName_(std::move(connectionName)) {}
 
@@ -38,6 +48,9 @@ QSqlQuery& PreparedQueries::Run(const QString& sql, const platform::SqlParams& v
     QSqlQuery& query = found->second;
     for (const auto& [name, value] : values) {
         query.bindValue(QLatin1Char(':') + name, value);
+    }
+    if (g_runLog != nullptr) {
+        g_runLog->push_back({connectionName_, sql, values});
     }
     if (!query.exec()) {
         const QSqlError error = query.lastError();

@@ -3,10 +3,24 @@
 #include <QSqlQuery>
 #include <QString>
 #include <map>
+#include <vector>
 
 #include "platform/core/sql.h"
 
 namespace monitor {
+
+// A statement as PreparedQueries::Run ran it: the text and the values bound
+// by name ("syb_rnk" for ":syb_rnk").
+struct RanStatement {
+    QString connectionName;
+    QString sql;
+    platform::SqlParams values;
+};
+
+// While a log is set, every PreparedQueries::Run adds to it the statement it
+// is about to run, and nothing else changes: a benchmark runs the same
+// statements outside the program with it. nullptr stops the log.
+void SetRunLog(std::vector<RanStatement>* log);
 
 // The metering statements of a window, prepared on their named connection
 // once per text and kept while that connection stays open (a connection
