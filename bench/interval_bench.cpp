@@ -21,8 +21,8 @@
 
 #include "bench_support.h"
 #include "common/u_dm.h"
-#include "monitor3/Childwin.h"
-#include "monitor3/core/u_config.h"
+#include "interval/Childwin.h"
+#include "interval/core/u_config.h"
 #include "platform/chart.h"
 #include "platform/core/compname.h"
 #include "platform/core/sessions.h"

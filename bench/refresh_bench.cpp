@@ -25,10 +25,10 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "common/core/u_config.h"
 #include "common/u_dm.h"
 #include "dialogs/u_incl.h"
-#include "monitor/Childwin.h"
+#include "hourly/Childwin.h"
+#include "hourly/core/u_config.h"
 #include "platform/chart.h"
 #include "platform/core/compname.h"
 #include "platform/core/sessions.h"

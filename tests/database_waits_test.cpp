@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "common/core/connection_settings.h"
-#include "common/core/u_config.h"
 #include "common/u_dm.h"
-#include "monitor/Childwin.h"
-#include "monitor/Main.h"
+#include "hourly/Childwin.h"
+#include "hourly/Main.h"
+#include "hourly/core/u_config.h"
 #include "platform/core/compname.h"
 #include "platform/core/dataset.h"
 #include "platform/core/db_waits.h"

@@ -12,8 +12,8 @@
 #include <tuple>
 
 #include "db/schema.h"
-#include "monitor/core/FeederData.h"
-#include "monitor3/core/IntervalData.h"
+#include "hourly/core/FeederData.h"
+#include "interval/core/IntervalData.h"
 #include "monitor_shared/core/metering_sums.h"
 #include "monitor_shared/core/row_values.h"
 #include "platform/core/sessions.h"

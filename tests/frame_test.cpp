@@ -25,13 +25,13 @@
 #include <functional>
 #include <vector>
 
-#include "common/core/u_config.h"
 #include "common/u_dm.h"
-#include "monitor/Childwin.h"
-#include "monitor/Main.h"
-#include "monitor3/Childwin.h"
-#include "monitor3/Main.h"
-#include "monitor3/core/u_config.h"
+#include "hourly/Childwin.h"
+#include "hourly/Main.h"
+#include "hourly/core/u_config.h"
+#include "interval/Childwin.h"
+#include "interval/Main.h"
+#include "interval/core/u_config.h"
 #include "platform/chart.h"
 #include "platform/core/compname.h"
 #include "platform/core/connect_string.h"

@@ -17,12 +17,12 @@
 #include <map>
 #include <tuple>
 
-#include "common/core/u_config.h"
 #include "common/u_dm.h"
-#include "monitor/Childwin.h"
-#include "monitor/core/FeederData.h"
-#include "monitor/core/HourlyDisplay.h"
-#include "monitor/core/HourlyPeriod.h"
+#include "hourly/Childwin.h"
+#include "hourly/core/FeederData.h"
+#include "hourly/core/HourlyDisplay.h"
+#include "hourly/core/HourlyPeriod.h"
+#include "hourly/core/u_config.h"
 #include "monitor_shared/core/row_values.h"
 #include "platform/core/compname.h"
 #include "platform/core/dataset.h"

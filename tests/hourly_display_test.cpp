@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "common/core/hour_key.h"
-#include "common/core/u_config.h"
-#include "monitor/core/HourlyDisplay.h"
+#include "hourly/core/HourlyDisplay.h"
+#include "hourly/core/u_config.h"
 #include "platform/core/wall_clock.h"
 
 using namespace common;

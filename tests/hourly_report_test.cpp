@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 #include "common/core/u_excel.h"
-#include "monitor/core/HourlyReport.h"
+#include "hourly/core/HourlyReport.h"
 #include "platform/core/errors.h"
 #include "platform/core/wall_clock.h"
 #include "platform/spreadsheet/spreadsheet.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "monitor/core/HourlyRows.h"
+#include "hourly/core/HourlyRows.h"
 #include "platform/core/wall_clock.h"
 
 using namespace common;

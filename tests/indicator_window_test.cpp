@@ -15,10 +15,10 @@
 
 #include "common/core/connection_settings.h"
 #include "common/core/hour_key.h"
-#include "common/core/u_config.h"
 #include "common/u_dm.h"
-#include "monitor/Childwin.h"
-#include "monitor/Main.h"
+#include "hourly/Childwin.h"
+#include "hourly/Main.h"
+#include "hourly/core/u_config.h"
 #include "platform/chart.h"
 #include "platform/core/compname.h"
 #include "platform/core/process.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "monitor3/core/IntervalPeriod.h"
+#include "interval/core/IntervalPeriod.h"
 #include "platform/core/wall_clock.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "monitor3/core/IntervalForecast.h"
+#include "interval/core/IntervalForecast.h"
 #include "platform/core/wall_clock.h"
 
 using namespace common;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "monitor3/core/IntervalData.h"
-#include "monitor3/core/IntervalRows.h"
+#include "interval/core/IntervalData.h"
+#include "interval/core/IntervalRows.h"
 #include "platform/core/wall_clock.h"
 
 using namespace common;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "common/core/connection_settings.h"
-#include "common/core/u_config.h"
-#include "monitor3/core/u_config.h"
+#include "hourly/core/u_config.h"
+#include "interval/core/u_config.h"
 #include "platform/core/errors.h"
 #include "platform/core/process.h"
 #include "platform/core/registry.h"

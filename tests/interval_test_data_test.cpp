@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "monitor3/core/TestData.h"
+#include "interval/core/TestData.h"
 #include "platform/core/errors.h"
 #include "platform/core/sessions.h"
 #include "platform/core/sql.h"

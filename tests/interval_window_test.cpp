@@ -10,8 +10,8 @@
 
 #include "common/core/hour_key.h"
 #include "common/u_dm.h"
-#include "monitor3/Childwin.h"
-#include "monitor3/core/u_config.h"
+#include "interval/Childwin.h"
+#include "interval/core/u_config.h"
 #include "monitor_shared/core/row_values.h"
 #include "platform/chart.h"
 #include "platform/core/colors.h"

@@ -10,10 +10,10 @@
 #include <limits>
 #include <vector>
 
-#include "monitor/core/FeederData.h"
-#include "monitor/core/HourlyRows.h"
-#include "monitor3/core/IntervalData.h"
-#include "monitor3/core/IntervalRows.h"
+#include "hourly/core/FeederData.h"
+#include "hourly/core/HourlyRows.h"
+#include "interval/core/IntervalData.h"
+#include "interval/core/IntervalRows.h"
 #include "monitor_shared/core/clock_slots.h"
 #include "monitor_shared/core/row_values.h"
 #include "platform/core/sessions.h"

@@ -25,14 +25,14 @@
 #include <optional>
 
 #include "common/core/hour_key.h"
-#include "common/core/u_config.h"
 #include "common/core/u_excel.h"
 #include "common/u_dm.h"
 #include "dialogs/u_limits.h"
 #include "dialogs/zvkDBGrid.h"
-#include "monitor/Childwin.h"
-#include "monitor/Main.h"
-#include "monitor/Program.h"
+#include "hourly/Childwin.h"
+#include "hourly/Main.h"
+#include "hourly/Program.h"
+#include "hourly/core/u_config.h"
 #include "plan_rows.h"
 #include "platform/core/compname.h"
 #include "platform/core/dataset.h"

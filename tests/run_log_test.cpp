@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "monitor/core/FeederData.h"
+#include "hourly/core/FeederData.h"
 #include "monitor_shared/core/metering_sums.h"
 #include "monitor_shared/core/prepared_query.h"
 #include "platform/core/sessions.h"

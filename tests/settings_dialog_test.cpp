@@ -17,14 +17,14 @@
 #include <QToolButton>
 
 #include "common/core/connection_settings.h"
-#include "common/core/u_config.h"
 #include "common/u_dm.h"
 #include "dialogs/u_incl.h"
 #include "dialogs/u_objects.h"
-#include "dialogs/u_settings.h"
 #include "dialogs/zvkDBGrid.h"
-#include "monitor/Childwin.h"
-#include "monitor/Main.h"
+#include "hourly/Childwin.h"
+#include "hourly/Main.h"
+#include "hourly/core/u_config.h"
+#include "hourly/u_settings.h"
 #include "platform/core/dataset.h"
 #include "platform/core/process.h"
 #include "platform/core/registry.h"

@@ -4,8 +4,8 @@
 #include <variant>
 
 #include "common/core/settings_table.h"
-#include "common/core/u_config.h"
-#include "monitor3/core/u_config.h"
+#include "hourly/core/u_config.h"
+#include "interval/core/u_config.h"
 #include "platform/core/errors.h"
 #include "platform/core/process.h"
 #include "platform/core/registry.h"

@@ -4,7 +4,7 @@
 #include <QFile>
 
 #include "common/core/connection_settings.h"
-#include "common/core/u_config.h"
+#include "hourly/core/u_config.h"
 #include "platform/core/errors.h"
 #include "platform/core/process.h"
 #include "platform/core/registry.h"

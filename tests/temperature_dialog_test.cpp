@@ -17,11 +17,11 @@
 
 #include "common/core/hour_key.h"
 #include "common/core/program_state.h"
-#include "common/core/u_config.h"
 #include "common/core/u_excel.h"
 #include "common/u_dm.h"
-#include "dialogs/u_temperature.h"
 #include "dialogs/zvkDBGrid.h"
+#include "hourly/core/u_config.h"
+#include "hourly/u_temperature.h"
 #include "platform/core/dataset.h"
 #include "platform/core/sessions.h"
 #include "platform/core/sql.h"

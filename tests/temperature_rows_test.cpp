@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "common/core/hour_key.h"
-#include "monitor/core/HourlyPeriod.h"
-#include "monitor/core/TemperatureRows.h"
+#include "hourly/core/HourlyPeriod.h"
+#include "hourly/core/TemperatureRows.h"
 #include "platform/core/chart_model.h"
 #include "platform/core/wall_clock.h"
 

@@ -20,11 +20,11 @@
 #include <utility>
 #include <vector>
 
-#include "common/core/u_config.h"
 #include "common/u_dm.h"
-#include "monitor/Childwin.h"
-#include "monitor3/Childwin.h"
-#include "monitor3/core/u_config.h"
+#include "hourly/Childwin.h"
+#include "hourly/core/u_config.h"
+#include "interval/Childwin.h"
+#include "interval/core/u_config.h"
 #include "platform/chart.h"
 #include "platform/core/compname.h"
 #include "platform/core/process.h"

@@ -13,14 +13,14 @@
 
 #include "common/core/connection_settings.h"
 #include "db/schema.h"
-#include "monitor3/core/u_config.h"
+#include "demo_data.h"
+#include "interval/core/u_config.h"
 #include "platform/core/compname.h"
 #include "platform/core/credentials.h"
 #include "platform/core/errors.h"
 #include "platform/core/registry.h"
 #include "platform/core/sessions.h"
 #include "platform/core/wall_clock.h"
-#include "demo_data.h"
 
 namespace {
 

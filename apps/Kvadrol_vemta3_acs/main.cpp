@@ -1,4 +1,4 @@
-#include "monitor3/Program.h"
+#include "interval/Program.h"
 #include "platform/application.h"
 
 int main(int argc, char** argv) {

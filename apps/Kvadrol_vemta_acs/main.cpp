@@ -1,4 +1,4 @@
-#include "monitor/Program.h"
+#include "hourly/Program.h"
 #include "platform/application.h"
 
 int main(int argc, char** argv) {

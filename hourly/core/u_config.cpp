@@ -1,7 +1,7 @@
 #include "u_config.h"
 
-#include "connection_settings.h"
-#include "settings_table.h"
+#include "common/core/connection_settings.h"
+#include "common/core/settings_table.h"
 
 namespace hourly {
 

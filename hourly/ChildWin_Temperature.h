@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Childwin.h"
-#include "monitor/core/TemperatureRows.h"
+#include "hourly/core/TemperatureRows.h"
 
 namespace hourly {
 

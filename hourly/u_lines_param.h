@@ -1,6 +1,6 @@
 #pragma once
 
-#include "line_colours_base.h"
+#include "dialogs/line_colours_base.h"
 
 namespace hourly {
 

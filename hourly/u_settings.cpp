@@ -2,7 +2,7 @@
 
 #include <QCheckBox>
 
-#include "common/core/u_config.h"
+#include "hourly/core/u_config.h"
 
 using namespace dialogs;
 

@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "monitor/core/HourlyPeriod.h"
-#include "monitor/core/HourlyRows.h"
+#include "hourly/core/HourlyPeriod.h"
+#include "hourly/core/HourlyRows.h"
 #include "monitor_shared/IndicatorWindow.h"
 
 namespace hourly {

@@ -9,15 +9,15 @@
 #include <exception>
 
 #include "ChildWin_Temperature.h"
-#include "monitor/core/HourlyReport.h"
 #include "Main.h"
-#include "common/core/u_config.h"
-#include "dialogs/u_lines_param.h"
-#include "dialogs/u_temperature.h"
+#include "hourly/core/HourlyReport.h"
+#include "hourly/core/u_config.h"
+#include "hourly/u_lines_param.h"
+#include "hourly/u_temperature.h"
 #include "monitor_shared/About.h"
-#include "platform/date_edit.h"
 #include "platform/core/desktop.h"
 #include "platform/core/errors.h"
+#include "platform/date_edit.h"
 #include "platform/handlers.h"
 #include "platform/messages.h"
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "shared_settings.h"
+#include "common/core/shared_settings.h"
 
 namespace hourly {
 
@@ -12,7 +12,7 @@ namespace hourly {
 // globals of their names refer to them.
 
 inline settings::SharedValues SharedSettings;
-#include "shared_setting_names.h"  // RefreshTime in minutes
+#include "common/core/shared_setting_names.h"  // RefreshTime in minutes
 // Kept by the hourly monitor alone of the two.
 inline QString& TemperatureDirectory = SharedSettings.TemperatureDirectory;
 inline int& TempColumnNumber = SharedSettings.TempColumnNumber;

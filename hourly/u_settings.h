@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings_dialog_base.h"
+#include "dialogs/settings_dialog_base.h"
 
 namespace hourly {
 

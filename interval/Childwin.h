@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "monitor3/core/IntervalForecast.h"
-#include "monitor3/core/IntervalPeriod.h"
-#include "monitor3/core/IntervalRows.h"
-#include "monitor3/core/u_config.h"
+#include "interval/core/IntervalForecast.h"
+#include "interval/core/IntervalPeriod.h"
+#include "interval/core/IntervalRows.h"
+#include "interval/core/u_config.h"
 #include "monitor_shared/IndicatorWindow.h"
 #include "platform/core/colors.h"
 

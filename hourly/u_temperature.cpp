@@ -14,16 +14,16 @@
 
 #include "common/core/hour_key.h"
 #include "common/core/program_state.h"
-#include "common/core/u_config.h"
 #include "common/u_dm.h"
-#include "hourly_import_ui.h"
+#include "dialogs/hourly_import_ui.h"
+#include "dialogs/zvkDBGrid.h"
+#include "hourly/core/u_config.h"
 #include "platform/core/errors.h"
 #include "platform/core/wall_clock.h"
 #include "platform/date_edit.h"
 #include "platform/file_edit.h"
 #include "platform/handlers.h"
 #include "platform/messages.h"
-#include "zvkDBGrid.h"
 
 using namespace dialogs;
 

@@ -1,6 +1,6 @@
 #include "HourlyDisplay.h"
 
-#include "common/core/u_config.h"
+#include "hourly/core/u_config.h"
 #include "monitor_shared/core/window_logic.h"
 #include "platform/core/colors.h"
 

@@ -4,7 +4,7 @@
 #include <QVariant>
 
 #include "common/core/u_excel.h"
-#include "dialogs/core/temperature_day.h"
+#include "hourly/core/temperature_day.h"
 #include "platform/modal_form.h"
 
 class QCheckBox;

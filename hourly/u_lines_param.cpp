@@ -1,6 +1,6 @@
 #include "u_lines_param.h"
 
-#include "common/core/u_config.h"
+#include "hourly/core/u_config.h"
 
 using namespace dialogs;
 

@@ -2,9 +2,9 @@
 
 #include <QFontMetrics>
 
-#include "common/core/u_config.h"
 #include "common/u_dm.h"
-#include "monitor/core/HourlyDisplay.h"
+#include "hourly/core/HourlyDisplay.h"
+#include "hourly/core/u_config.h"
 #include "platform/chart.h"
 #include "platform/core/colors.h"
 

@@ -1,9 +1,9 @@
 #include "Childwin.h"
 
-#include "common/core/u_config.h"
 #include "common/u_dm.h"
-#include "monitor/core/FeederData.h"
-#include "monitor/core/HourlyDisplay.h"
+#include "hourly/core/FeederData.h"
+#include "hourly/core/HourlyDisplay.h"
+#include "hourly/core/u_config.h"
 #include "platform/chart.h"
 #include "platform/core/colors.h"
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "common/u_dm.h"
-#include "monitor3/core/IntervalData.h"
+#include "interval/core/IntervalData.h"
 #include "monitor_shared/core/plan_rows.h"
 #include "platform/chart.h"
 

@@ -6,9 +6,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "interval/core/u_config.h"
 #include "platform/handlers.h"
 #include "platform/messages.h"
-#include "monitor3/core/u_config.h"
 
 namespace interval {
 

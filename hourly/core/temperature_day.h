@@ -9,8 +9,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "dialogs/core/reference_store.h"
 #include "platform/core/dataset.h"
-#include "reference_store.h"
 
 namespace hourly {
 

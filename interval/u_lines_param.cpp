@@ -1,6 +1,6 @@
 #include "u_lines_param.h"
 
-#include "monitor3/core/u_config.h"
+#include "interval/core/u_config.h"
 
 using namespace dialogs;
 

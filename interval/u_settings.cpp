@@ -9,7 +9,7 @@
 
 #include "common/u_dm.h"
 #include "dialogs/zvkDBGrid.h"
-#include "monitor3/core/u_config.h"
+#include "interval/core/u_config.h"
 #include "platform/core/dataset.h"
 #include "platform/messages.h"
 #include "platform/spin_edit.h"

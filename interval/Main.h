@@ -4,7 +4,7 @@
 #include <QList>
 #include <functional>
 
-#include "monitor3/core/IntervalPeriod.h"
+#include "interval/core/IntervalPeriod.h"
 #include "monitor_shared/MdiFrame.h"
 
 class QComboBox;

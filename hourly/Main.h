@@ -4,7 +4,7 @@
 #include <QList>
 
 #include "common/core/u_excel.h"
-#include "monitor/core/HourlyPeriod.h"
+#include "hourly/core/HourlyPeriod.h"
 #include "monitor_shared/MdiFrame.h"
 
 class QAction;
