@@ -38,33 +38,10 @@ class MdiFrame : public QMainWindow, public program::ProgramState {
 
     // The indicator windows in the order of the child list.
     QList<IndicatorWindow*> Windows() const;
-    // Those of them that are of an edition's window class.
-    template <class Window>
-    QList<Window*> WindowsOf() const {
-        QList<Window*> children;
-        for (IndicatorWindow* window : Windows()) {
-            if (auto* child = qobject_cast<Window*>(window)) {
-                children << child;
-            }
-        }
-        return children;
-    }
     IndicatorWindow* ActiveChild() const;
     QMdiSubWindow* SubWindowOf(IndicatorWindow* child) const;
-
     // Destroys every child window, input blocked meanwhile.
     virtual void CloseAllWindows();
-    // Re-reads the workstation's indicators into the data module's list.
-    void RequeryIndicators();
-    // Calls `make` for every indicator of the list that is to be shown
-    // (show_default 1), in the list's order.
-    void ForEachShownIndicator(const std::function<void(const IndicatorInfo&)>& make);
-    // Puts a new window into the frame, runs its loading `load` as a
-    // refresh of all windows runs a window's refresh (an error is reported
-    // and the window stays), then gives it its caption and its tag: its
-    // position among the children.
-    void AddIndicatorWindow(IndicatorWindow* child, const QString& caption,
-                            const std::function<void()>& load);
 
     // The refresh of all windows, as both editions have it: one load pass
     // (the data module's refresh round, input kept away, the errors of the
@@ -78,44 +55,18 @@ class MdiFrame : public QMainWindow, public program::ProgramState {
     void RefreshAll();
     // The pace of the automatic refreshes.
     AutomaticRefreshes& Automatic() { return passes_.Automatic(); }
-    // Refreshes one window in the same way.
-    void RefreshOne(IndicatorWindow* child);
     // Destroys the windows and makes one for each indicator to be shown, as
     // one pass like a refresh: BeforeBuild, CloseAllWindows,
     // RequeryIndicators, MakeIndicatorWindow for each shown indicator,
     // AfterIndicatorWindows, then TileChildren, ApplyTitles, SetStairsAll
     // and SetMarksAll.
     void BuildWindows();
-
-    // Exactly three windows side by side, any other number one above the
-    // other.
-    void TileChildren();
-    // Tiles the windows and scrolls every table to its last data.
-    void TileAndScroll();
-    void TileVertical();    // side by side
-    void TileHorizontal();  // one above the other
-    // The windows one behind the other, each most of the area large and one
-    // title bar further right and down, the active one in front.
-    void Cascade();
-    // The minimised windows side by side along the bottom of the area.
-    void ArrangeIcons();
     // Brings the window whose tag follows the active window's to the front,
     // wrapping to tag 0; nothing when `flag` is off.
     void SlideShowStep(bool flag);
 
     // The calendar's date.
     QDate SelectedDate() const override;
-    // Logs on to both databases from the connection settings. When that
-    // fails (the one message shown), starts the connection set-up tool from
-    // the program folder ("Ошибка при вызове" when it cannot be started) and
-    // gives false.
-    static bool ConnectDatabasesOrStartTool(const QString& dbPath);
-    // Timer1 every `refreshTime` steps of `refreshUnitMs`, Timer2 every
-    // `slideShowTime` seconds, as the settings stand (the settings dialog
-    // offers 1 to 60, a value typed beyond is kept); 0 (or less) stops a
-    // timer, and a period beyond what a timer can hold is held at its
-    // longest.
-    void SetTimerIntervalsOf(int refreshTime, qint64 refreshUnitMs, int slideShowTime);
     // Shows the frame maximised over the whole screen, also without a window
     // manager.
     void ShowMaximizedOnScreen();
@@ -195,6 +146,42 @@ class MdiFrame : public QMainWindow, public program::ProgramState {
     virtual void SetMarksAll() = 0;
 
   protected:
+    // The indicator windows that are of an edition's window class.
+    template <class Window>
+    QList<Window*> WindowsOf() const {
+        QList<Window*> children;
+        for (IndicatorWindow* window : Windows()) {
+            if (auto* child = qobject_cast<Window*>(window)) {
+                children << child;
+            }
+        }
+        return children;
+    }
+    // Puts a new window into the frame, runs its loading `load` as a
+    // refresh of all windows runs a window's refresh (an error is reported
+    // and the window stays), then gives it its caption and its tag: its
+    // position among the children.
+    void AddIndicatorWindow(IndicatorWindow* child, const QString& caption,
+                            const std::function<void()>& load);
+    // Refreshes one window as RefreshAll does.
+    void RefreshOne(IndicatorWindow* child);
+    // Runs `work` (a timer's handler) so that the refreshes it starts are
+    // automatic ones.
+    void RunAutomatically(const std::function<void()>& work);
+
+    // The arrangement of the windows (WindowArrangement.h). Exactly three
+    // windows side by side, any other number one above the other.
+    void TileChildren();
+    // Tiles the windows and scrolls every table to its last data.
+    void TileAndScroll();
+    void TileVertical();    // side by side
+    void TileHorizontal();  // one above the other
+    // The windows one behind the other, each most of the area large and one
+    // title bar further right and down, the active one in front.
+    void Cascade();
+    // The minimised windows side by side along the bottom of the area.
+    void ArrangeIcons();
+
     // What an edition adds to the refresh and the rebuild of its windows.
     // The refresh of one child window for the view shown now.
     virtual void RefreshChild(IndicatorWindow* child) = 0;
@@ -208,9 +195,17 @@ class MdiFrame : public QMainWindow, public program::ProgramState {
     // After the indicator windows of a rebuild were made.
     virtual void AfterIndicatorWindows() {}
 
-    // Runs `work` (a timer's handler) so that the refreshes it starts are
-    // automatic ones.
-    void RunAutomatically(const std::function<void()>& work);
+    // Logs on to both databases from the connection settings. When that
+    // fails (the one message shown), starts the connection set-up tool from
+    // the program folder ("Ошибка при вызове" when it cannot be started) and
+    // gives false.
+    static bool ConnectDatabasesOrStartTool(const QString& dbPath);
+    // Timer1 every `refreshTime` steps of `refreshUnitMs`, Timer2 every
+    // `slideShowTime` seconds, as the settings stand (the settings dialog
+    // offers 1 to 60, a value typed beyond is kept); 0 (or less) stops a
+    // timer, and a period beyond what a timer can hold is held at its
+    // longest.
+    void SetTimerIntervalsOf(int refreshTime, qint64 refreshUnitMs, int slideShowTime);
 
     // The creation of an edition's main window `form`: its global `mainForm`
     // points at it, and its creation handler runs with it as the state the
@@ -279,6 +274,11 @@ class MdiFrame : public QMainWindow, public program::ProgramState {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // The steps of a rebuild: the workstation's indicators re-read into the
+    // data module's list; `make` called for every indicator of the list that
+    // is to be shown (show_default 1), in the list's order.
+    void RequeryIndicators();
+    void ForEachShownIndicator(const std::function<void(const IndicatorInfo&)>& make);
     // The actions of the menu "&Окно", made with the frame.
     void MakeWindowActions();
 
