@@ -4,7 +4,6 @@
 #include <QGroupBox>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "platform/core/colors.h"
 #include "platform/core/errors.h"
@@ -12,16 +11,16 @@
 
 namespace dialogs {
 
-LineColoursDialogBase::LineColoursDialogBase(QWidget* parent, const settings::Table& table)
+LineColoursDialogBase::LineColoursDialogBase(QWidget* parent, const settings::Store& store)
     : ModalForm(parent, true) {
     setObjectName(QStringLiteral("f_lines_param"));
     setWindowTitle(QStringLiteral("Параметры линий"));
     CD = new ColorChooser(this);
 
     GroupBox1 = platform::BoldGroupBox(QStringLiteral("Цвет линий"), this);
-    AddRows(new QGridLayout(GroupBox1), table, settings::Control::LineColour);
+    AddRows(new QGridLayout(GroupBox1), store, settings::Control::LineColour);
     GroupBox2 = platform::BoldGroupBox(QStringLiteral("Цвет данных"), this);
-    AddRows(new QGridLayout(GroupBox2), table, settings::Control::DataColour);
+    AddRows(new QGridLayout(GroupBox2), store, settings::Control::DataColour);
     using D = LineColoursDialogBase;
     struct Named {
         const char* name;
@@ -54,17 +53,9 @@ LineColoursDialogBase::LineColoursDialogBase(QWidget* parent, const settings::Ta
                              &LineColoursDialogBase::btn_cancelClick);
 }
 
-void LineColoursDialogBase::AddRows(QGridLayout* grid, const settings::Table& table,
+void LineColoursDialogBase::AddRows(QGridLayout* grid, const settings::Store& store,
                                     settings::Control control) {
-    std::vector<const settings::Setting*> group;
-    for (const settings::Setting& s : table) {
-        if (s.editor.control == control && std::holds_alternative<int*>(s.variable)) {
-            group.push_back(&s);
-        }
-    }
-    std::stable_sort(group.begin(), group.end(),
-                     [](const auto* a, const auto* b) { return a->editor.at < b->editor.at; });
-    for (const settings::Setting* s : group) {
+    for (const settings::Setting* s : store.Edited(control)) {
         const QString name = QString::fromLatin1(s->editor.name);
         // Every row holds three controls.
         const ColorRow row =

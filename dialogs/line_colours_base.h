@@ -22,10 +22,10 @@ namespace dialogs {
 class LineColoursDialogBase : public platform::ModalForm {
     Q_OBJECT
   public:
-    // A row for every colour setting of the edition's `table` that names a
-    // colour row, each group in the rows' order; the rows edit those
-    // variables.
-    LineColoursDialogBase(QWidget* parent, const settings::Table& table);
+    // A row for every colour the edition's `store` edits, each group in the
+    // store's order; the rows edit those variables. Throws platform::Error
+    // when a row that both editions have is missing.
+    LineColoursDialogBase(QWidget* parent, const settings::Store& store);
 
     void FormShow() override;
     void btn_okClick();
@@ -52,7 +52,8 @@ class LineColoursDialogBase : public platform::ModalForm {
     ColorChooser* CD = nullptr;
 
   protected:
-    // A row by its name ("avg": p_avg and btn_avg).
+    // A row by its name ("avg": p_avg and btn_avg); throws platform::Error
+    // when there is none.
     const ColorRow& RowNamed(const char* name) const;
 
   private:
@@ -61,8 +62,8 @@ class LineColoursDialogBase : public platform::ModalForm {
         ColorSwatch* swatch;
         int* setting;
     };
-    // The rows of `table` of the group `control`, added to `grid`.
-    void AddRows(QGridLayout* grid, const settings::Table& table, settings::Control control);
+    // The rows of `store` of the group `control`, added to `grid`.
+    void AddRows(QGridLayout* grid, const settings::Store& store, settings::Control control);
 
     std::vector<SwatchSetting> swatchSettings_;
     std::vector<std::pair<QString, ColorRow>> rows_;

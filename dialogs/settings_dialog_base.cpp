@@ -11,7 +11,6 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "common/u_dm.h"
 #include "dialogs/core/reference_store.h"
@@ -65,38 +64,55 @@ void SetTabOrder(std::initializer_list<QWidget*> widgets) {
     }
 }
 
-// A settings row bound to a control of the dialog: the control, its variable
-// and the row's place among the dialog's check boxes.
+// The control of `dialog` that edits `s`; nullptr where it has none.
+template <class Widget>
+Widget* ControlOf(const QWidget* dialog, const settings::Setting& s) {
+    return dialog->findChild<Widget*>(QString::fromLatin1(s.editor.name));
+}
+
+bool HasControlOf(const QWidget* dialog, const settings::Setting& s) {
+    switch (s.editor.control) {
+        case settings::Control::CheckBox:
+            return ControlOf<QCheckBox>(dialog, s) != nullptr;
+        case settings::Control::SpinEdit:
+            return ControlOf<platform::SpinEdit>(dialog, s) != nullptr;
+        case settings::Control::Choice:
+            return ControlOf<QGroupBox>(dialog, s) != nullptr;
+        default:
+            return false;
+    }
+}
+
+// A settings row bound to a control of the dialog: the control and its
+// variable.
 template <class Widget, class Variable>
 struct BoundRow {
     Widget* control;
     Variable* variable;
-    int at;
 };
 
-// The rows of `table` that name a control of `kind` that `dialog` has, in the
-// table's order.
+// The rows of `store` that the dialogs edit with a control of `kind`, each
+// with its control of `dialog`, in the dialog's order.
 template <class Widget, class Variable>
-std::vector<BoundRow<Widget, Variable>> Bound(const QWidget* dialog, const settings::Table& table,
+std::vector<BoundRow<Widget, Variable>> Bound(const QWidget* dialog, const settings::Store& store,
                                               settings::Control kind) {
     std::vector<BoundRow<Widget, Variable>> bound;
-    for (const settings::Setting& s : table) {
-        Variable* const* variable = std::get_if<Variable*>(&s.variable);
-        if (s.editor.control != kind || variable == nullptr) {
-            continue;
+    for (const settings::Setting* s : store.Edited(kind)) {
+        Widget* control = ControlOf<Widget>(dialog, *s);
+        if (control == nullptr) {
+            throw platform::Error(QStringLiteral("No control %1 for %2")
+                                      .arg(QLatin1String(s->editor.name), QLatin1String(s->name)));
         }
-        if (auto* control = dialog->findChild<Widget*>(QString::fromLatin1(s.editor.name))) {
-            bound.push_back({control, *variable, s.editor.at});
-        }
+        bound.push_back({control, std::get<Variable*>(s->variable)});
     }
     return bound;
 }
 
 }  // namespace
 
-SettingsDialogBase::SettingsDialogBase(QWidget* parent, const settings::Table& table,
+SettingsDialogBase::SettingsDialogBase(QWidget* parent, const settings::Store& store,
                                        bool& settingsChanged)
-    : ModalForm(parent, false), table_(table), settingsChanged_(settingsChanged) {
+    : ModalForm(parent, false), store_(store), settingsChanged_(settingsChanged) {
     setObjectName(QStringLiteral("f_settings"));
     setWindowTitle(QStringLiteral("Настройки"));
     CreateGeneralBox();
@@ -296,12 +312,23 @@ void SettingsDialogBase::ReloadIndicators() {
     zvkDBGrid1->SyncCurrentRow();
 }
 
+QStringList MissingControls(const QWidget& dialog, const settings::Store& store) {
+    QStringList missing;
+    for (settings::Control kind :
+         {settings::Control::CheckBox, settings::Control::SpinEdit, settings::Control::Choice}) {
+        for (const settings::Setting* s : store.Edited(kind)) {
+            if (!HasControlOf(&dialog, *s)) {
+                missing << QStringLiteral("%1 (%2)").arg(QLatin1String(s->name),
+                                                         QLatin1String(s->editor.name));
+            }
+        }
+    }
+    return missing;
+}
+
 std::vector<SettingsDialogBase::BoxSetting> SettingsDialogBase::BoxSettings() const {
-    auto rows = Bound<QCheckBox, bool>(this, table_, settings::Control::CheckBox);
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const auto& a, const auto& b) { return a.at < b.at; });
     std::vector<BoxSetting> boxes;
-    for (const auto& r : rows) {
+    for (const auto& r : Bound<QCheckBox, bool>(this, store_, settings::Control::CheckBox)) {
         boxes.push_back({r.control, r.variable});
     }
     return boxes;
@@ -310,14 +337,14 @@ std::vector<SettingsDialogBase::BoxSetting> SettingsDialogBase::BoxSettings() co
 std::vector<SettingsDialogBase::SpinSetting> SettingsDialogBase::SpinSettings() const {
     std::vector<SpinSetting> spins;
     for (const auto& r :
-         Bound<platform::SpinEdit, int>(this, table_, settings::Control::SpinEdit)) {
+         Bound<platform::SpinEdit, int>(this, store_, settings::Control::SpinEdit)) {
         spins.push_back({r.control, r.variable});
     }
     return spins;
 }
 
 int* SettingsDialogBase::DimentionSetting() const {
-    for (const auto& r : Bound<QGroupBox, int>(this, table_, settings::Control::Choice)) {
+    for (const auto& r : Bound<QGroupBox, int>(this, store_, settings::Control::Choice)) {
         if (r.control == rg_dimention) {
             return r.variable;
         }
@@ -326,6 +353,10 @@ int* SettingsDialogBase::DimentionSetting() const {
 }
 
 void SettingsDialogBase::FormShow() {
+    if (const QStringList missing = MissingControls(*this, store_); !missing.isEmpty()) {
+        throw platform::Error(QStringLiteral("The settings dialog has no control for: %1")
+                                  .arg(missing.join(QStringLiteral(", "))));
+    }
     ReloadIndicators();
     settingsChanged_ = false;
     for (const SpinSetting& s : SpinSettings()) {

@@ -22,6 +22,10 @@ namespace dialogs {
 
 class TzvkDBGrid;
 
+// The values the dialogs of `store` edit with a check box, a spin edit or the
+// unit choice whose control `dialog` lacks, each as "name (control)".
+QStringList MissingControls(const QWidget& dialog, const settings::Store& store);
+
 // What the general settings dialogs of both monitors share: the display
 // settings in the group "Общие настройки" (check boxes, the refresh and
 // slide-show periods, the unit), the workstation's indicators in the group
@@ -32,11 +36,13 @@ class TzvkDBGrid;
 class SettingsDialogBase : public platform::ModalForm {
     Q_OBJECT
   public:
-    // The controls edit the variables of the edition's settings `table`:
-    // each row that names a control of this dialog binds it (an edition's
-    // own controls too); `settingsChanged` is set by OK once the controls
-    // were taken over and cleared on every show.
-    SettingsDialogBase(QWidget* parent, const settings::Table& table, bool& settingsChanged);
+    // The controls edit the variables of the edition's settings `store`:
+    // every value it edits with a check box, a spin edit or the unit choice
+    // binds the control of its name (an edition's own controls too), which
+    // the dialog must have: without it the dialog refuses to show. The check
+    // boxes are set in the order of the store. `settingsChanged` is set by OK
+    // once the controls were taken over and cleared on every show.
+    SettingsDialogBase(QWidget* parent, const settings::Store& store, bool& settingsChanged);
 
     void FormShow() override;
     // Re-reads the indicator list and makes CurrentSpId its current row.
@@ -121,7 +127,8 @@ class SettingsDialogBase : public platform::ModalForm {
         bool* setting;
     };
     // Every check box with its setting, in the order FormShow sets them (the
-    // click handlers run on each change of state).
+    // click handlers run on each change of state). Each of these throws
+    // platform::Error when a control is missing.
     std::vector<BoxSetting> BoxSettings() const;
     // A spin edit and the setting it shows.
     struct SpinSetting {
@@ -132,7 +139,7 @@ class SettingsDialogBase : public platform::ModalForm {
     // The setting of the unit group.
     int* DimentionSetting() const;
 
-    const settings::Table& table_;
+    const settings::Store& store_;
     bool& settingsChanged_;
     QVBoxLayout* generalLayout_ = nullptr;
     QVBoxLayout* rightColumn_ = nullptr;

@@ -8,7 +8,8 @@ namespace hourly {
 
 Tf_lines_param* f_lines_param = nullptr;
 
-Tf_lines_param::Tf_lines_param(QWidget* parent) : LineColoursDialogBase(parent, SettingsTable()) {
+Tf_lines_param::Tf_lines_param(QWidget* parent, const settings::Store& store)
+    : LineColoursDialogBase(parent, store) {
     p_halfhour = RowNamed("halfhour").swatch;
     btn_halfhour = RowNamed("halfhour").button;
     p_temperature = RowNamed("temperature").swatch;

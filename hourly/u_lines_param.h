@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/line_colours_base.h"
+#include "hourly/core/u_config.h"
 
 namespace hourly {
 
@@ -10,7 +11,9 @@ namespace hourly {
 class Tf_lines_param : public dialogs::LineColoursDialogBase {
     Q_OBJECT
   public:
-    explicit Tf_lines_param(QWidget* parent = nullptr);
+    // `store`: the edition's settings (another only in tests).
+    explicit Tf_lines_param(QWidget* parent = nullptr,
+                            const settings::Store& store = SettingsStore());
 
     dialogs::ColorSwatch* p_halfhour = nullptr;
     dialogs::ColorSwatch* p_temperature = nullptr;

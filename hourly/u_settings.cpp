@@ -11,8 +11,8 @@ namespace hourly {
 bool SettingsChanged = false;
 Tf_settings* f_settings = nullptr;
 
-Tf_settings::Tf_settings(QWidget* parent)
-    : SettingsDialogBase(parent, SettingsTable(), SettingsChanged) {
+Tf_settings::Tf_settings(QWidget* parent, const settings::Store& store)
+    : SettingsDialogBase(parent, store, SettingsChanged) {
     cb_last_hour = NewCheckBox(QStringLiteral("cb_last_hour"),
                                QStringLiteral("Отображать последний час предыдущих суток"));
     cb_last_hour->setVisible(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/settings_dialog_base.h"
+#include "hourly/core/u_config.h"
 
 namespace hourly {
 
@@ -13,7 +14,8 @@ extern bool SettingsChanged;
 class Tf_settings : public dialogs::SettingsDialogBase {
     Q_OBJECT
   public:
-    explicit Tf_settings(QWidget* parent = nullptr);
+    // `store`: the edition's settings (another only in tests).
+    explicit Tf_settings(QWidget* parent = nullptr, const settings::Store& store = SettingsStore());
 
     // Hidden: the last hour of the day before passes through unchanged.
     QCheckBox* cb_last_hour = nullptr;

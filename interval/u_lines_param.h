@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialogs/line_colours_base.h"
+#include "interval/core/u_config.h"
 
 namespace interval {
 
@@ -9,7 +10,9 @@ namespace interval {
 class Tf_lines_param : public dialogs::LineColoursDialogBase {
     Q_OBJECT
   public:
-    explicit Tf_lines_param(QWidget* parent = nullptr);
+    // `store`: the edition's settings (another only in tests).
+    explicit Tf_lines_param(QWidget* parent = nullptr,
+                            const settings::Store& store = SettingsStore());
 
     // The row "Средняя мощность".
     dialogs::ColorSwatch* const p_avg;

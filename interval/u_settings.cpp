@@ -24,8 +24,8 @@ bool SettingsChanged = false;
 TArr IndicatorArray;
 Tf_settings* f_settings = nullptr;
 
-Tf_settings::Tf_settings(QWidget* parent)
-    : SettingsDialogBase(parent, SettingsTable(), SettingsChanged) {
+Tf_settings::Tf_settings(QWidget* parent, const settings::Store& store)
+    : SettingsDialogBase(parent, store, SettingsChanged) {
     // The refresh period counts seconds here, and the marks and stairs are
     // those of the power line.
     Label2->setText(QStringLiteral("сек."));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dialogs/settings_dialog_base.h"
+#include "interval/core/u_config.h"
 
 class QRadioButton;
 
@@ -31,7 +32,8 @@ extern TArr IndicatorArray;
 class Tf_settings : public dialogs::SettingsDialogBase {
     Q_OBJECT
   public:
-    explicit Tf_settings(QWidget* parent = nullptr);
+    // `store`: the edition's settings (another only in tests).
+    explicit Tf_settings(QWidget* parent = nullptr, const settings::Store& store = SettingsStore());
 
     // Copies the indicator list into IndicatorArray; the list's last row is
     // current afterwards.

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <algorithm>
 #include <variant>
+#include <vector>
 
 #include "common/core/settings_table.h"
 #include "hourly/core/u_config.h"
@@ -145,7 +147,7 @@ std::vector<Row> Rows() {
 // saving, each under the value names it uses.
 struct StoreOrders {
     const Edition* edition;
-    const settings::Table& (*table)();
+    const settings::Store& (*table)();
     QStringList defaults;
     QStringList read;
     QStringList save;
@@ -188,7 +190,7 @@ const std::vector<StoreOrders>& Orders() {
                                                   "Limits_RD_Directory"};
     static const std::vector<StoreOrders> orders = {
         {&kHourly,
-         hourly::SettingsTable,
+         hourly::SettingsStore,
          {"AutoRefresh",
           "Stairs",
           "Marks",
@@ -228,7 +230,7 @@ const std::vector<StoreOrders>& Orders() {
          hourlyReadAndSave,
          hourlyReadAndSave},
         {&kInterval,
-         interval::SettingsTable,
+         interval::SettingsStore,
          {"AutoRefresh",
           "Stairs",
           "Marks",
@@ -539,10 +541,133 @@ TEST_F(SettingsOfBothEditions, ValuesAreReadInTheirOrder) {
 TEST(SettingsOrders, EachEditionKeepsItsOrders) {
     using settings::Step;
     for (const StoreOrders& o : Orders()) {
-        const settings::Table& table = o.table();
+        const settings::Store& table = o.table();
         EXPECT_EQ(settings::NamesInOrder(table, Step::Defaults), o.defaults) << o.edition->name;
         EXPECT_EQ(settings::NamesInOrder(table, Step::Read), o.read) << o.edition->name;
         EXPECT_EQ(settings::NamesInOrder(table, Step::Save), o.save) << o.edition->name;
+    }
+}
+
+// The orders of a store as lists a case can change.
+struct ChangeableOrders {
+    explicit ChangeableOrders(const settings::Orders& o)
+        : defaults(o.defaults.begin(), o.defaults.end()),
+          read(o.read.begin(), o.read.end()),
+          readAfterFolders(o.readAfterFolders.begin(), o.readAfterFolders.end()),
+          save(o.save.begin(), o.save.end()),
+          edited(o.edited.begin(), o.edited.end()),
+          notInDialogs(o.notInDialogs.begin(), o.notInDialogs.end()) {}
+    settings::Orders Orders() const {
+        return {defaults, read, readAfterFolders, save, edited, notInDialogs};
+    }
+    std::vector<const char*> defaults, read, readAfterFolders, save, edited, notInDialogs;
+};
+
+void Remove(std::vector<const char*>& names, const char* name) {
+    std::erase_if(names, [name](const char* n) { return qstrcmp(n, name) == 0; });
+}
+
+void Rename(std::vector<const char*>& names, const char* from, const char* to) {
+    std::replace_if(
+        names.begin(), names.end(), [from](const char* n) { return qstrcmp(n, from) == 0; }, to);
+}
+
+// The error a store of `rows` and `orders` refuses to be built with; empty
+// when it is built.
+QString FaultOf(const settings::Store& store, const settings::Orders& orders) {
+    try {
+        settings::Store(store.Key(), store.Rows(), orders);
+    } catch (const platform::Error& e) {
+        return e.text();
+    }
+    return QString();
+}
+
+// Every order is checked against the rows of the table when the store is
+// built: what an order names, and what it leaves out, is refused by name.
+TEST(SettingsOrders, AnOrderThatDoesNotFitTheRowsIsRefusedByName) {
+    struct Case {
+        const char* what;
+        void (*change)(ChangeableOrders&);
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"a misspelt name", [](ChangeableOrders& o) { Rename(o.defaults, "ShowRD", "ShowDR"); },
+         "defaults: ShowDR is no setting"},
+        {"a value whose default is not written",
+         [](ChangeableOrders& o) { Remove(o.defaults, "Percent"); },
+         "defaults: Percent is missing"},
+        {"a value without default among the defaults",
+         [](ChangeableOrders& o) { o.defaults.push_back("Limits_RD_Directory"); },
+         "defaults: Limits_RD_Directory has no default"},
+        {"a name twice", [](ChangeableOrders& o) { o.read.push_back("Marks"); },
+         "read: Marks stands twice"},
+        {"a name twice in another letter case",
+         [](ChangeableOrders& o) { o.save.push_back("marks"); }, "save: marks stands twice"},
+        {"a name read before and after the folders",
+         [](ChangeableOrders& o) { o.readAfterFolders.push_back("AutoRefresh"); },
+         "read: AutoRefresh stands twice"},
+        {"a variable that is not read",
+         [](ChangeableOrders& o) { Remove(o.read, "SlideShowTime"); },
+         "read: SlideShowTime is missing"},
+        {"a variable that is not saved", [](ChangeableOrders& o) { Remove(o.save, "Dimention"); },
+         "save: Dimention is missing"},
+        {"a default-only value saved",
+         [](ChangeableOrders& o) { o.save.push_back("PanelRefreshInterval"); },
+         "save: PanelRefreshInterval has no variable"},
+        {"a value without a control edited",
+         [](ChangeableOrders& o) { o.edited.push_back("SlideShow"); },
+         "edited: SlideShow has no control"},
+        {"a control that no dialog edits", [](ChangeableOrders& o) { Remove(o.edited, "ShowRD"); },
+         "ShowRD is to be either edited or left out of the dialogs"},
+        {"a control edited and left out",
+         [](ChangeableOrders& o) { o.notInDialogs.push_back("ColorFact"); },
+         "ColorFact is to be either edited or left out of the dialogs"},
+    };
+    for (const StoreOrders& edition : Orders()) {
+        const settings::Store& store = edition.table();
+        const ChangeableOrders unchanged(store.OrderLists());
+        EXPECT_EQ(FaultOf(store, unchanged.Orders()), QString()) << edition.edition->name;
+        for (const Case& c : cases) {
+            ChangeableOrders changed = unchanged;
+            c.change(changed);
+            const QString fault = FaultOf(store, changed.Orders());
+            EXPECT_TRUE(fault.contains(QString::fromLatin1(c.fault)))
+                << edition.edition->name << ", " << c.what << ": " << fault.toStdString();
+        }
+    }
+}
+
+// The interval edition reads its interval type, decimals and sound only
+// after the empty folders got the program folder; the hourly monitor fills
+// them after reading everything. A value that cannot be read stops the load
+// where it stands, so the folders show which side of that point it is on.
+TEST_F(SettingsOfBothEditions, FoldersGetTheProgramFolderAfterTheReadingBeforeThem) {
+    struct Case {
+        const Edition* edition;
+        const char* unreadable;
+        QString* folder;
+        bool filled;
+    };
+    const Case cases[] = {
+        {&kHourly, "ColorTemperature", &hourly::LimitsDirectory, false},
+        {&kInterval, "ColorIncomplete", &interval::LimitsDirectory, false},
+        {&kInterval, "TypeInterval", &interval::LimitsDirectory, true},
+        {&kInterval, "UseSound", &interval::Limits_RD_Directory, true},
+    };
+    for (const Case& c : cases) {
+        c.edition->load();
+        {
+            Registry reg;
+            reg.OpenKey(c.edition->key, false);
+            reg.WriteString(QString::fromLatin1(c.unreadable), QStringLiteral("неясно"));
+        }
+        ClearBoth();
+        EXPECT_THROW(c.edition->load(), platform::RegistryError) << c.unreadable;
+        EXPECT_EQ(*c.folder, c.filled ? platform::ProgramFolder() : QString()) << c.unreadable;
+        Registry reg;
+        reg.OpenKey(c.edition->key, false);
+        reg.DeleteValue(QString::fromLatin1(c.unreadable));
     }
 }
 

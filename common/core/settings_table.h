@@ -2,28 +2,19 @@
 
 #include <QString>
 #include <QStringList>
-#include <climits>
+#include <span>
 #include <variant>
 #include <vector>
 
-// A settings store as a table: one registry value per row, with the program
-// variable it fills (none for values that are only given a default), the
-// default written when the value is missing (none for a value that gets no
-// default), where the value stands in the store's three orders and what a
-// dialog needs to edit it. Both monitors keep their settings this way, each
-// under its key.
+// A settings store: a table with one registry value per row (the program
+// variable it fills, the default written when the value is missing, the
+// control of a dialog that edits it) and the orders in which its steps take
+// the values, each a list of value names. Both monitors keep their settings
+// this way, each under its own key.
 namespace settings {
 
 using Variable = std::variant<bool*, int*, QString*, std::monostate>;
 using Value = std::variant<bool, int, QString, std::monostate>;
-
-// The places of a value in the orders of its store, counted from 1; 0 where
-// the store does not take the step for it. Positions may leave gaps.
-struct Order {
-    int defaults = 0;  // writing the missing defaults at start
-    int read = 0;      // reading the variables at start
-    int save = 0;      // writing the variables back
-};
 
 // The control of a dialog that edits a setting.
 enum class Control {
@@ -39,40 +30,92 @@ struct Editor {
     // The control's object name; for a colour the row's name ("fact": swatch
     // p_fact, button btn_fact).
     const char* name = nullptr;
-    // Check boxes: their place in the order the dialog sets them; colours:
-    // the row's place in its group.
-    int at = 0;
     const char* caption = nullptr;  // colours: the row's caption
 };
 
 struct Setting {
     const char* name;
-    Variable variable;
-    Value byDefault;
-    Order order;
+    Variable variable;  // none: the value only gets its default
+    Value byDefault;    // none: no default is written
     Editor editor = {};
-    // The name the variable is read and saved under, where it differs from
-    // the name of its default (value names are not case-sensitive).
-    const char* readAs = nullptr;
 };
 using Table = std::vector<Setting>;
+
+// Value names, each as the step that takes them spells it: value names are
+// not case-sensitive, as in the registry, so one row may be written under
+// one spelling and read under another.
+using Names = std::span<const char* const>;
+
+// The orders of a store; each list lives as long as the store (they are
+// constants of the edition).
+struct Orders {
+    // Writing the missing defaults at start.
+    Names defaults;
+    // Reading the variables at start; the empty folders then get the program
+    // folder, and only then are the values of `readAfterFolders` read.
+    Names read;
+    Names readAfterFolders;
+    // Writing the variables back.
+    Names save;
+    // The values the edition's dialogs edit, in the order they show them:
+    // the general settings' check boxes in the order they are set (their
+    // click handlers run on each change), its spin edits and unit choice,
+    // the colour rows from top to bottom.
+    Names edited;
+    // The values with a control (in the other edition's dialogs) that no
+    // dialog of this edition edits.
+    Names notInDialogs;
+};
 
 // The steps of a store, each in its own order.
 enum class Step { Defaults, Read, Save };
 
-// The rows the store takes `step` for, in that step's order.
-std::vector<const Setting*> InOrder(const Table& table, Step step);
-// The value names of those rows, as the step uses them.
-QStringList NamesInOrder(const Table& table, Step step);
+class Store {
+  public:
+    // Checks the orders against the rows and throws platform::Error naming
+    // every fault: a name that is no row, or that stands twice in an order;
+    // a row with a default that the defaults leave out, or one with a
+    // variable that the reading or the saving leaves out (and the reverse);
+    // a row with a control that is neither edited nor said to be left out of
+    // the dialogs, an edited row without a variable of its control's kind.
+    Store(QString key, Table rows, Orders orders);
 
-// Opens `key` (creating it), writes the missing defaults, reads the
-// variables, and fills every empty text setting (all are folders) with the
-// program folder; the rows read from `firstReadAfterFolders` on are read
-// only after that. Registry errors pass to the caller.
-void Load(const QString& key, const Table& table, int firstReadAfterFolders = INT_MAX);
-// Writes every variable the store saves, in the save order.
-void Save(const QString& key, const Table& table);
-// Every variable back to false, 0 or empty text.
-void ClearAll(const Table& table);
+    const QString& Key() const { return key_; }
+    const Table& Rows() const { return rows_; }
+    const Orders& OrderLists() const { return orders_; }
+
+    // The edited rows of controls of `kind`, in the order of the dialog.
+    std::vector<const Setting*> Edited(Control kind) const;
+
+    // Opens the key (creating it), writes the missing defaults, reads the
+    // variables, and fills every empty text setting (all are folders) with
+    // the program folder before the rows read after the folders. Registry
+    // errors pass to the caller.
+    void Load() const;
+    // Writes every variable in the save order.
+    void Save() const;
+    // Every variable back to false, 0 or empty text.
+    void ClearAll() const;
+
+  private:
+    // The row named `name`, whatever its letter case; nullptr for none.
+    const Setting* Find(const QString& name) const;
+    const Setting& Row(const char* name) const;
+    // Why a row does not belong in an order; nullptr when it does.
+    using Rule = const char* (*)(const Setting&);
+    QStringList Faults() const;
+    // The faults of the order `order` of `names`: names that are no row,
+    // names that stand twice, rows that `rule` refuses.
+    QStringList OrderFaults(const QString& order, const QStringList& names, Rule rule) const;
+    // The orders that leave `row` out although it belongs in them.
+    QStringList LeftOut(const Setting& row) const;
+
+    QString key_;
+    Table rows_;
+    Orders orders_;
+};
+
+// The value names of `store`'s `step`, in order.
+QStringList NamesInOrder(const Store& store, Step step);
 
 }  // namespace settings

@@ -5,53 +5,52 @@
 #include "settings_table.h"
 
 // The settings both monitors keep under the same registry value names, each
-// edition under its own key and in its own globals of these names (which
-// refer to the edition's SharedSettings). The table rows of these values are
-// described once here, with each edition's default and orders.
+// edition under its own key and in its own globals of these names. The table
+// rows of these values are described once here, with each edition's default.
 namespace settings {
 
 enum class Edition { Hourly, Interval };
 
-struct SharedValues {
-    bool AutoRefresh = false;
-    bool Stairs = false;
-    bool Marks = false;
-    bool DrawTemperature = false;
-    bool DrawFullHour = false;
-    bool DrawTitle = false;
-    bool DrawLastHour = false;
-    bool SlideShow = false;
-    bool OneFileLimit = false;
-    bool ShowRD = false;
-    bool FullLegendName = false;
-    bool ShowCorridor = false;
-    bool ShowCorridorInLegend = false;
-    QString LimitsDirectory;
-    QString Limits_RD_Directory;
-    int LimitColumnNumber = 0;
-    int LimitRowNumber = 0;
-    int Limit_RD_ColumnNumber = 0;
-    int Limit_RD_RowNumber = 0;
-    int Dimention = 0;
-    int RefreshTime = 0;
-    int SlideShowTime = 0;
-    int ColorFact = 0;
-    int ColorPPP = 0;
-    int ColorRD = 0;
-    int ColorCor = 0;
-    int ColorPerebor = 0;
-    int ColorHalfPerebor = 0;
-    int ColorIncomplete = 0;
-    // Read by the hourly monitor only; the interval edition just writes
-    // their defaults and has no globals of these names.
-    QString TemperatureDirectory;
-    int TempColumnNumber = 0;
-    int TempRowNumber = 0;
-    int ColorHalfHour = 0;
+// An edition's globals of the values both keep; those it does not read stay
+// null (it only writes their defaults).
+struct SharedVariables {
+    bool* AutoRefresh = nullptr;
+    bool* Stairs = nullptr;
+    bool* Marks = nullptr;
+    bool* DrawTemperature = nullptr;
+    bool* DrawFullHour = nullptr;
+    bool* DrawTitle = nullptr;
+    bool* DrawLastHour = nullptr;
+    bool* SlideShow = nullptr;
+    bool* OneFileLimit = nullptr;
+    bool* ShowRD = nullptr;
+    bool* FullLegendName = nullptr;
+    bool* ShowCorridor = nullptr;
+    bool* ShowCorridorInLegend = nullptr;
+    QString* LimitsDirectory = nullptr;
+    QString* TemperatureDirectory = nullptr;
+    int* TempColumnNumber = nullptr;
+    int* TempRowNumber = nullptr;
+    int* LimitColumnNumber = nullptr;
+    int* LimitRowNumber = nullptr;
+    int* Limit_RD_ColumnNumber = nullptr;
+    int* Limit_RD_RowNumber = nullptr;
+    int* Dimention = nullptr;
+    int* RefreshTime = nullptr;
+    int* SlideShowTime = nullptr;
+    int* ColorFact = nullptr;
+    int* ColorPPP = nullptr;
+    int* ColorRD = nullptr;
+    int* ColorCor = nullptr;
+    int* ColorPerebor = nullptr;
+    int* ColorHalfPerebor = nullptr;
+    int* ColorHalfHour = nullptr;
+    int* ColorIncomplete = nullptr;
+    QString* Limits_RD_Directory = nullptr;
 };
 
-// The rows of the values both editions keep, for `edition`, bound to its
-// `values` (only those the edition reads and saves).
-Table SharedRows(Edition edition, SharedValues& values);
+// The rows of the values both editions keep, with `edition`'s defaults,
+// bound to its `variables`.
+Table SharedRows(Edition edition, const SharedVariables& variables);
 
 }  // namespace settings
