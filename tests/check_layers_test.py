@@ -10,12 +10,13 @@ Without --qt-headers the check finds Qt's include folder itself.
 """
 
 import argparse
-import importlib.util
 import os
+import runpy
 import shutil
 import subprocess
 import sys
 import tempfile
+import types
 import unittest
 
 CHECK = None
@@ -113,9 +114,7 @@ class TreeCase(unittest.TestCase):
     def project_copy(self):
         """The build files and sources of the repository (what the check
         reads), and the check's own reading of them."""
-        spec = importlib.util.spec_from_file_location("check_layers", CHECK)
-        check = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(check)
+        check = types.SimpleNamespace(**runpy.run_path(CHECK, run_name="check_layers"))
         root = os.path.join(self.dir, "repo")
         for here, dirs, files in os.walk(REPO):
             dirs[:] = [d for d in dirs if d not in check.SKIP_DIRS and not d.startswith("build-")]
