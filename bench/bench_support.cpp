@@ -784,7 +784,8 @@ void Contest::Run(benchmark::State& state, const std::function<double()>& progra
 void Contest::RunPainted(benchmark::State& state, PaintWatch& paint,
                          const std::function<void()>& settle, const std::function<void()>& step,
                          const std::function<void()>& own, const std::function<void()>& bare,
-                         const std::function<void()>& floor) {
+                         const std::function<void()>& floor,
+                         const std::function<void()>& afterPainted) {
     for (auto _ : state) {
         settle();
         Run(
@@ -796,6 +797,9 @@ void Contest::RunPainted(benchmark::State& state, PaintWatch& paint,
                 const double ms = paint.Wait();
                 data_.push_back(paint.DataMs());
                 paint_.push_back(paint.PaintMs());
+                if (afterPainted) {
+                    afterPainted();
+                }
                 return ms;
             },
             own, bare, floor);
@@ -882,6 +886,11 @@ void Contest::Report(benchmark::State& state, const std::string& key, const std:
          MedianMin(floor_, "%7.1f (%7.1f)"), MedianMin(ratios_, "%5.2f (%5.2f)")});
 }
 
+std::map<std::string, std::string>& SummaryNotes() {
+    static std::map<std::string, std::string> notes;
+    return notes;
+}
+
 std::map<std::string, std::string>& SummaryLines() {
     static std::map<std::string, std::string> lines;
     return lines;
@@ -908,6 +917,12 @@ void PrintSummary(const char* title) {
     std::printf("%s\n%s\n", Row(names).c_str(), rule.c_str());
     for (const auto& [key, line] : SummaryLines()) {
         std::printf("%s\n", line.c_str());
+    }
+    if (!SummaryNotes().empty()) {
+        std::printf("\n");
+    }
+    for (const auto& [key, note] : SummaryNotes()) {
+        std::printf("%s\n", note.c_str());
     }
 }
 

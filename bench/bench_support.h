@@ -233,10 +233,14 @@ class Contest {
              const std::function<void()>& floor);
     // Runs the benchmark's iterations: in each, `settle` (not timed), then
     // the program's `step` until `paint` has seen the window painted, and its
-    // own statements, the bare SQL and the floor, in turns.
+    // own statements, the bare SQL and the floor, in turns. `afterPainted`
+    // (not timed) runs right after the program's turn, before the others
+    // have theirs: what the program goes on doing then does not weigh on
+    // them.
     void RunPainted(benchmark::State& state, PaintWatch& paint, const std::function<void()>& settle,
                     const std::function<void()>& step, const std::function<void()>& own,
-                    const std::function<void()>& bare, const std::function<void()>& floor);
+                    const std::function<void()>& bare, const std::function<void()>& floor,
+                    const std::function<void()>& afterPainted = {});
 
     // Counters of the benchmark, and the line of the summary table (see
     // PrintSummary).
@@ -273,8 +277,10 @@ void Guarded(benchmark::State& state, Body&& body) {
     }
 }
 
-// The summary table, printed by PrintSummary at the end.
+// The summary table, printed by PrintSummary at the end, and the notes
+// printed below it.
 std::map<std::string, std::string>& SummaryLines();
+std::map<std::string, std::string>& SummaryNotes();
 void PrintSummary(const char* title);
 
 }  // namespace bench

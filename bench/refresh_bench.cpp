@@ -15,10 +15,14 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -53,6 +57,9 @@ const std::vector<int> kPostgresFeeders = {5, 20, 80, 200, 1000, 2000, 4000};
 const std::vector<int> kDayFeeders = {20, 1000};
 constexpr int kPickerFeeders = 20000;
 constexpr int kPickerPage = 100;  // the rows the picker reads at once
+// The longest a keystroke should wait for the picker while its list
+// completes.
+constexpr double kGapGoalMs = 50;
 // The program's time each benchmark runs for, in s: enough iterations (some
 // 20 of a month of a thousand feeders and more, a hundred and more of the
 // others) that the medians of two runs on a quiet machine agree within a few
@@ -163,9 +170,39 @@ void BM_Refresh(benchmark::State& state, std::string key, const bench::Setup* s,
     });
 }
 
+// Whether the picker's list is complete: every row read and shown.
+bool ListComplete(const Tf_incl& picker) {
+    return !DM->q_fider.HasUnreadRows() && picker.model->rowCount() == DM->q_fider.RecordCount();
+}
+
+// Runs the event loop, as the dialog's own, until the picker's list is
+// complete, and gives the longest time between two passes of it, in ms: how
+// long a keystroke may have waited for the dialog meanwhile. A timer of no
+// interval fires at every pass.
+double LongestGapUntilComplete(const Tf_incl& picker) {
+    QEventLoop loop;
+    QTimer pass;
+    pass.setInterval(0);
+    auto since = std::chrono::steady_clock::now();
+    double longest = 0;
+    QObject::connect(&pass, &QTimer::timeout, [&] {
+        const auto now = std::chrono::steady_clock::now();
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(now - since).count());
+        since = now;
+        if (ListComplete(picker)) {
+            loop.quit();
+        }
+    });
+    pass.start();
+    loop.exec();
+    return longest;
+}
+
 // One keystroke that matches every feeder: the list is queried again and the
 // first rows painted. The bare SQL is the picker's own statement for its
-// first page.
+// first page. Then, not timed, the rest of the list is read while the event
+// loop runs: its longest gap is what a keystroke may have waited for the
+// dialog meanwhile (a note below the summary).
 void BM_FeederFilterKeystroke(benchmark::State& state, std::string key, const bench::Setup* s) {
     bench::Guarded(state, [&] {
         bench::ConnectDataModule(s->engine);
@@ -180,23 +217,37 @@ void BM_FeederFilterKeystroke(benchmark::State& state, std::string key, const be
         bench::BareStatement floor(connection, QStringLiteral("count"), every,
                                    {{QStringLiteral("filter"), typed[0]}});
         int keystrokes = 0;
+        std::vector<double> gaps;
         bench::Contest contest;
         contest.RunPainted(
             state, paint,
             [&] {
-                // The rest of the list of the keystroke before, read when the
-                // dialog is idle.
-                while (DM->q_fider.HasUnreadRows()) {
-                    QCoreApplication::processEvents();
-                }
+                // The list of the showing.
+                LongestGapUntilComplete(picker);
             },
             [&] { picker.e_filter->setText(typed[keystrokes++ % typed.size()]); }, {},
-            [&] { benchmark::DoNotOptimize(bare.Run()); }, [&] { floor.Run(); });
+            [&] { benchmark::DoNotOptimize(bare.Run()); }, [&] { floor.Run(); },
+            [&] { gaps.push_back(LongestGapUntilComplete(picker)); });
         state.counters["rows"] = picker.model->rowCount();
         char what[100];
         std::snprintf(what, sizeof what, "%s, picker, %d feeders: first rows",
                       s->engine.name.c_str(), picker.model->rowCount());
         contest.Report(state, key, what, "page");
+        if (!gaps.empty()) {
+            std::sort(gaps.begin(), gaps.end());
+            state.counters["gap_ms"] = gaps[gaps.size() / 2];
+            state.counters["gap_max_ms"] = gaps.back();
+            const auto over = std::count_if(gaps.begin(), gaps.end(),
+                                            [](double gap) { return gap > kGapGoalMs; });
+            char note[300];
+            std::snprintf(note, sizeof note,
+                          "%s, picker, %d feeders: the dialog's longest wait while its list "
+                          "completes after a keystroke, median %.1f ms (max %.1f) over %zu "
+                          "keystrokes, %td of them over %.0f ms",
+                          s->engine.name.c_str(), picker.model->rowCount(), gaps[gaps.size() / 2],
+                          gaps.back(), gaps.size(), over, kGapGoalMs);
+            bench::SummaryNotes()[key] = note;
+        }
     });
 }
 

@@ -42,8 +42,11 @@ TDM::TDM()
                              "\n"
                              "order by s.txt, o.txt, t.txt")) {
     // The feeder list follows every keystroke of the picker's filter: it shows
-    // its first rows at once and reads the rest when the dialog is idle.
+    // its first rows at once and reads the rest on a thread of its own, so
+    // that the dialog answers while the list completes; a server that does
+    // not answer is given up on as in a refresh.
     q_fider.SetReadAhead(kFeederListReadAhead);
+    q_fider.SetRestServerDeadline(std::chrono::milliseconds(kRefreshDeadlineMs));
     q_sp.SetUpdateTable(QStringLiteral("vemta_sp"), {QStringLiteral("id")});
     OS_vemta.StatementTimeoutMs = kStatementTimeoutMs;
     OS_vemta.LockTimeoutMs = kLockWaitMs;

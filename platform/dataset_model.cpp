@@ -3,12 +3,11 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLocale>
-#include <climits>
 #include <cmath>
 
+#include "handlers.h"
 #include "platform/core/dataset.h"
 #include "platform/core/errors.h"
-#include "handlers.h"
 #include "platform/core/numbers.h"
 
 namespace platform {
@@ -16,6 +15,9 @@ namespace platform {
 namespace {
 
 constexpr int kFetchBlock = 256;  // rows read when a view scrolls to the end
+// Rows of the rest read or taken in one pass of the event loop: a few
+// milliseconds of work at most, so that the views answer in between.
+constexpr int kPieceRows = 2000;
 
 QLocale PlainLocale() {
     QLocale locale;
@@ -60,6 +62,10 @@ QVariant NumberValue(const QVariant& typed) {
 DataSetModel::DataSetModel(DataSet& dataSet, std::vector<Column> columns, QObject* parent)
     : QAbstractTableModel(parent), dataSet_(dataSet), columns_(std::move(columns)) {}
 
+DataSetModel::~DataSetModel() {
+    dataSet_.StopArrivalNotices();  // the data set outlives the model
+}
+
 void DataSetModel::Reset() {
     Reset([] {});
 }
@@ -88,33 +94,51 @@ constexpr int kAfterPainting = Qt::LowEventPriority - 1;
 
 void DataSetModel::ReadRestWhenIdle() {
     if (dataSet_.HasUnreadRows()) {
-        QCoreApplication::postEvent(this, new QEvent(kReadRestEvent), kAfterPainting);
+        PostReadPiece();
     }
+}
+
+void DataSetModel::PostReadPiece() {
+    QCoreApplication::postEvent(this, new QEvent(kReadRestEvent), kAfterPainting);
 }
 
 bool DataSetModel::event(QEvent* e) {
     if (e->type() == kReadRestEvent) {
-        ReadRows(INT_MAX);
+        // Once the rows read are painted, the rest is read on a thread of
+        // its own where it can be, and its rows are taken as they arrive;
+        // otherwise it is read here, a piece at a time.
+        const bool started = dataSet_.HasUnreadRows() && !dataSet_.ReadingInBackground() &&
+                             dataSet_.ReadRestInBackground([this] { PostReadPiece(); });
+        if (!started && ReadMore(kPieceRows)) {
+            PostReadPiece();
+        }
         return true;
     }
     return QAbstractTableModel::event(e);
 }
 
-void DataSetModel::ReadRows(int upTo) {
+bool DataSetModel::ReadMore(int rows) {
     if (!dataSet_.HasUnreadRows()) {
-        return;
+        return false;
     }
     const int before = dataSet_.RecordCount();
     const quint64 generation = dataSet_.Generation();
+    bool more = false;
     RunHandler([&] {
         try {
-            dataSet_.ReadRows(upTo);
+            if (dataSet_.ReadingInBackground()) {
+                more = dataSet_.TakeArrivedRows(rows);
+            } else {
+                dataSet_.ReadRows(before + rows);
+                more = dataSet_.HasUnreadRows();
+            }
         } catch (...) {
             AnnounceRowsFrom(before, generation);  // what was read before the error
             throw;
         }
         AnnounceRowsFrom(before, generation);
     });
+    return more;
 }
 
 void DataSetModel::AnnounceRowsFrom(int before, quint64 generation) {
@@ -140,7 +164,7 @@ bool DataSetModel::canFetchMore(const QModelIndex& parent) const {
 
 void DataSetModel::fetchMore(const QModelIndex& parent) {
     if (!parent.isValid()) {
-        ReadRows(dataSet_.RecordCount() + kFetchBlock);
+        ReadMore(kFetchBlock);
     }
 }
 

@@ -32,11 +32,14 @@ class DataSetModel : public QAbstractTableModel {
     };
 
     DataSetModel(DataSet& dataSet, std::vector<Column> columns, QObject* parent = nullptr);
+    ~DataSetModel() override;
 
     // Call after the data set was opened, closed or changed other than
-    // through this model. Rows the data set has not read yet are read as
-    // soon as the event loop is idle, after the views have painted the rows
-    // read (and when a view scrolls to them).
+    // through this model. Rows the data set has not read yet are read in
+    // pieces, one piece a pass of the event loop after the views have
+    // painted the rows read (and when a view scrolls to them): where the
+    // data set reads its rest on a thread of its own, they are taken as they
+    // arrive, and the event loop never waits for the database.
     void Reset();
     // The same around `change`, which closes, opens or runs the data set
     // again: the views let go of the old rows before and take the new ones
@@ -61,10 +64,14 @@ class DataSetModel : public QAbstractTableModel {
     bool event(QEvent* e) override;
 
   private:
-    // Reads rows of the data set up to `upTo` and shows them as inserted;
-    // an error goes to the application's error box.
-    void ReadRows(int upTo);
+    // Reads at most `rows` more rows of the data set (or, where it reads its
+    // rest on a thread of its own, takes those that arrived) and shows them
+    // as inserted; true when more are waiting. An error goes to the
+    // application's error box.
+    bool ReadMore(int rows);
     void ReadRestWhenIdle();
+    // The next piece of the rest at the next pass of the event loop.
+    void PostReadPiece();
     // Shows the rows read after the first `before` as inserted, or all of
     // them anew when the data set replaced its rows since `generation`.
     void AnnounceRowsFrom(int before, quint64 generation);

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <atomic>
+#include <tuple>
+
+#include "platform/core/connect_string.h"
 #include "platform/core/dataset.h"
 #include "platform/core/errors.h"
 #include "platform/core/sql.h"
@@ -12,11 +17,12 @@ namespace {
 const QString kConnection = QStringLiteral("read_ahead");
 
 // A data set that reads the first rows of a result at once and the rest when
-// asked, on a metering database of either engine.
-class ReadAhead : public ::testing::TestWithParam<const char*> {
+// asked, on a metering database of either engine; the rest read on the
+// thread that asks, or on a thread of its own.
+class ReadAhead : public ::testing::TestWithParam<std::tuple<const char*, bool>> {
   protected:
     void SetUp() override {
-        const QString metering = MakeMeteringOf(GetParam(), box);
+        const QString metering = MakeMeteringOf(std::get<0>(GetParam()), box);
         if (metering.isEmpty()) {
             if (qEnvironmentVariableIsSet("KVADROL_REQUIRE_PG")) {
                 FAIL() << "PostgreSQL promised but not reachable";
@@ -33,6 +39,19 @@ class ReadAhead : public ::testing::TestWithParam<const char*> {
         q.SetReadAhead(3);
     }
 
+    bool InBackground() const { return std::get<1>(GetParam()); }
+    // Opens the list; its rest is read on a thread of its own when the test
+    // says so.
+    void OpenList() {
+        q.Open();
+        StartRest();
+    }
+    void StartRest() {
+        if (InBackground()) {
+            q.ReadRestInBackground([this] { ++arrivals; });
+        }
+    }
+
     std::vector<int> Numbers() const {
         std::vector<int> numbers;
         for (int row = 0; row < q.RecordCount(); ++row) {
@@ -43,13 +62,14 @@ class ReadAhead : public ::testing::TestWithParam<const char*> {
 
     Sandbox box;
     QString connectString;
+    std::atomic<int> arrivals{0};
     platform::DataSet q{kConnection,
                         QStringLiteral("select n_fid from fid where n_fid > :m order by n_fid")};
 };
 
 TEST_P(ReadAhead, RowsAreReadAsTheyAreAskedFor) {
     q.SetParam(QStringLiteral("m"), 0);
-    q.Open();
+    OpenList();
     EXPECT_EQ(q.RecordCount(), 3);
     EXPECT_TRUE(q.HasUnreadRows());
     q.MoveTo(5);  // past the rows read
@@ -64,7 +84,7 @@ TEST_P(ReadAhead, RowsAreReadAsTheyAreAskedFor) {
     EXPECT_EQ(Numbers(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     // Moving row by row to the end of a result read in parts.
     q.SetParam(QStringLiteral("m"), 4);
-    q.Open();
+    OpenList();
     int rows = 0;
     for (q.First(); !q.Eof(); q.Next()) {
         ++rows;
@@ -75,25 +95,25 @@ TEST_P(ReadAhead, RowsAreReadAsTheyAreAskedFor) {
 
 TEST_P(ReadAhead, ResultsShorterThanTheReadAheadAndClosingWithRowsUnread) {
     q.SetParam(QStringLiteral("m"), 8);
-    q.Open();
+    OpenList();
     q.ReadRest();
     EXPECT_EQ(Numbers(), (std::vector<int>{9, 10}));
     q.SetParam(QStringLiteral("m"), 0);
-    q.Open();
+    OpenList();
     ASSERT_TRUE(q.HasUnreadRows());
     q.Close();
     EXPECT_FALSE(q.HasUnreadRows());
     EXPECT_EQ(q.RecordCount(), 0);
     // The statement is gone: the table can be written and read again.
     platform::ExecSql(kConnection, QStringLiteral("delete from fid where n_fid > 5"));
-    q.Open();
+    OpenList();
     q.ReadRest();
     EXPECT_EQ(Numbers(), (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
 TEST_P(ReadAhead, ConnectionOpenedAnewEndsTheReadingWithAClearError) {
     q.SetParam(QStringLiteral("m"), 0);
-    q.Open();
+    OpenList();
     OpenFixtureConnection(kConnection, connectString);  // as after a lost session
     try {
         q.ReadRest();
@@ -109,7 +129,7 @@ TEST_P(ReadAhead, ConnectionOpenedAnewEndsTheReadingWithAClearError) {
 // from the list as it is now, whose first rows replace those read before.
 TEST_P(ReadAhead, TheRestReplacesFirstRowsThatChanged) {
     q.SetParam(QStringLiteral("m"), 0);
-    q.Open();
+    OpenList();
     ASSERT_EQ(Numbers(), (std::vector<int>{1, 2, 3}));
     const quint64 generation = q.Generation();
     // Rows of the same content read again are kept as they are.
@@ -119,12 +139,78 @@ TEST_P(ReadAhead, TheRestReplacesFirstRowsThatChanged) {
     q.Open();
     const quint64 reopened = q.Generation();
     platform::ExecSql(kConnection, QStringLiteral("delete from fid where n_fid = 2"));
+    StartRest();
     q.ReadRest();
     EXPECT_NE(q.Generation(), reopened);
     EXPECT_EQ(Numbers(), (std::vector<int>{1, 3, 4, 5, 6, 7, 8, 9, 10}));
     EXPECT_FALSE(q.HasUnreadRows());
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, ReadAhead, ::testing::Values("sqlite", "postgresql"));
+// Opening the list again abandons the rest of the one before at once: none
+// of its rows turn up in the new list.
+TEST_P(ReadAhead, OpeningAgainAbandonsTheRestOfTheListBefore) {
+    q.SetParam(QStringLiteral("m"), 0);
+    OpenList();
+    q.SetParam(QStringLiteral("m"), 6);
+    OpenList();
+    q.ReadRest();
+    EXPECT_EQ(Numbers(), (std::vector<int>{7, 8, 9, 10}));
+    q.SetParam(QStringLiteral("m"), 0);
+    OpenList();
+    q.Close();
+    EXPECT_FALSE(q.HasUnreadRows());
+    EXPECT_EQ(q.RecordCount(), 0);
+}
+
+// The second session of a rest read on a thread of its own fails (cannot be
+// opened, or its statement fails): the failure is reported with the database's text when the rows
+// are taken, the rows read before stay, and the next list has its rest read again.
+TEST_P(ReadAhead, ASecondSessionThatFailsIsReportedAndTheNextListIsReadAgain) {
+    if (!InBackground()) {
+        GTEST_SKIP() << "read on the asking thread, the rest needs no second session";
+    }
+    const platform::ConnectTarget target = platform::ParseConnectString(connectString);
+    const bool sqlite = target.kind == platform::ConnectTarget::Kind::Sqlite;
+    const QString away = target.path + QStringLiteral(".away");
+    const auto allowSessions = [&](bool allow) {
+        if (sqlite) {
+            // Moved away, the file cannot be opened again; the open
+            // connection keeps reading it.
+            ASSERT_TRUE(allow ? QFile::rename(away, target.path)
+                              : QFile::rename(target.path, away));
+        } else {
+            // New sessions find no tables: their statements fail.
+            platform::ExecSql(
+                kConnection,
+                QStringLiteral("ALTER DATABASE %1 %2")
+                    .arg(target.database, allow ? QStringLiteral("RESET search_path")
+                                                : QStringLiteral("SET search_path = nowhere")));
+        }
+    };
+    q.SetParam(QStringLiteral("m"), 0);
+    q.Open();
+    allowSessions(false);
+    ASSERT_TRUE(q.ReadRestInBackground([this] { ++arrivals; }));
+    QString error;
+    try {
+        while (q.HasUnreadRows()) {
+            q.ReadRows(q.RecordCount() + 1);
+        }
+    } catch (const platform::DatabaseError& e) {
+        error = e.text();
+    }
+    allowSessions(true);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(Numbers(), (std::vector<int>{1, 2, 3}));
+    EXPECT_FALSE(q.HasUnreadRows());
+    EXPECT_GT(arrivals.load(), 0);  // the end was announced
+    OpenList();
+    q.ReadRest();
+    EXPECT_EQ(Numbers(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ReadAhead,
+                         ::testing::Combine(::testing::Values("sqlite", "postgresql"),
+                                            ::testing::Bool()));
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <atomic>
 #include <functional>
 
+#include "background_rows.h"
 #include "db_waits.h"
 #include "errors.h"
 #include "sessions.h"
@@ -47,6 +49,10 @@ QVariant DataSet::Param(const QString& name) const {
 void DataSet::Close() {
     cursor_.reset();
     restPending_ = false;
+    if (background_) {
+        background_->Abandon();
+    }
+    backgroundReading_ = false;
     active_ = false;
     recNo_ = 0;
     fields_.clear();
@@ -295,21 +301,95 @@ bool DataSet::FetchRow(QVector<QVariant>& row) {
     return true;
 }
 
-void DataSet::ReadRows(int upTo) {
-    const bool rest = restPending_ && RecordCount() < upTo;
-    if (!cursor_ && !rest) {
-        return;
-    }
+void DataSet::CheckSameOpening() {
     if (ConnectionOpenings(connectionName_) != cursorOpenings_) {
         // The connection was opened anew (after a lost session): its old
         // results are gone, and the list is not continued from another
         // session.
         cursor_.reset();
         restPending_ = false;
+        if (background_) {
+            background_->Abandon();
+        }
+        backgroundReading_ = false;
         throw DatabaseError(
             QStringLiteral("Соединение с базой данных было открыто заново, прочитано строк: %1")
                 .arg(RecordCount()));
     }
+}
+
+bool DataSet::ReadRestInBackground(std::function<void()> arrived) {
+    if (!restPending_ || ConnectionOpenings(connectionName_) != cursorOpenings_) {
+        return false;
+    }
+    std::optional<SessionSource> source = SourceOf(connectionName_);
+    if (!source) {
+        return false;
+    }
+    if (!background_) {
+        static std::atomic<int> sessions{0};
+        background_ = std::make_unique<BackgroundRows>(
+            QStringLiteral("%1 (rest %2)").arg(connectionName_).arg(++sessions));
+    }
+    restPending_ = false;
+    backgroundReading_ = true;
+    background_->Start({.source = std::move(*source),
+                        .sourceOpening = cursorOpenings_,
+                        .sql = sql_,
+                        .params = params_,
+                        .known = rows_,
+                        .serverDeadline = restDeadline_,
+                        .arrived = std::move(arrived)});
+    return true;
+}
+
+void DataSet::TakePiece(RowPiece& piece) {
+    if (piece.replaces) {
+        rows_ = std::move(piece.rows);
+        recNo_ = std::min(recNo_, RecordCount());
+        ++generation_;
+    } else {
+        rows_.insert(rows_.end(), std::make_move_iterator(piece.rows.begin()),
+                     std::make_move_iterator(piece.rows.end()));
+    }
+    if (piece.ended) {
+        backgroundReading_ = false;
+        if (!piece.error.isEmpty()) {
+            throw DatabaseError(piece.error);
+        }
+    }
+}
+
+bool DataSet::TakeArrivedRows(int most) {
+    if (!backgroundReading_) {
+        return false;
+    }
+    CheckSameOpening();
+    RowPiece piece = background_->Take(most);
+    TakePiece(piece);
+    return piece.more;
+}
+
+void DataSet::StopArrivalNotices() {
+    if (background_) {
+        background_->StopNotifying();
+    }
+}
+
+void DataSet::ReadRows(int upTo) {
+    if (backgroundReading_) {
+        while (backgroundReading_ && RecordCount() < upTo) {
+            CheckSameOpening();
+            RowPiece piece = background_->Wait(upTo - RecordCount());
+            TakePiece(piece);
+        }
+        return;
+    }
+    const bool rest = restPending_ && RecordCount() < upTo;
+    if (!cursor_ && !rest) {
+        return;
+    }
+    CheckSameOpening();
     if (rest) {
         OpenRest();
     }

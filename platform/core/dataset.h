@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <chrono>
 #include <climits>
 #include <functional>
 #include <memory>
@@ -33,6 +34,14 @@ namespace platform {
 // Generation counts such replacements. Until the last row is read the
 // statement stays open (on SQLite it keeps the file's read lock), so a view
 // reads the rest as soon as it has shown the first rows.
+//
+// The rest can also be read on a thread of its own, on a second session of
+// the database (ReadRestInBackground): the thread that opened the data set
+// then takes the rows as they arrive and waits for none, unless it moves past
+// the rows it has.
+class BackgroundRows;
+struct RowPiece;
+
 class DataSet {
   public:
     enum class State { Inactive, Browse, Edit };
@@ -43,12 +52,32 @@ class DataSet {
     DataSet& operator=(const DataSet&) = delete;
 
     void SetReadAhead(int rows) { readAhead_ = rows; }  // 0: every row at Open
-    bool HasUnreadRows() const { return cursor_ != nullptr || restPending_; }
+    bool HasUnreadRows() const { return cursor_ != nullptr || restPending_ || backgroundReading_; }
     quint64 Generation() const { return generation_; }
     // Reads until `upTo` rows are read or the result ends; throws
     // DatabaseError (the rows read so far stay).
     void ReadRows(int upTo);
     void ReadRest() { ReadRows(INT_MAX); }
+
+    // Reads the rest of the result (the whole statement, after the first
+    // rows of Open) on a thread of its own, on a second session of the
+    // database opened the way the data set's connection was (SQLite and
+    // PostgreSQL). `arrived` is called on that thread when rows arrive and
+    // when the reading ends: it must only post (an event, say). False, and
+    // nothing started, when there is no such rest or no second session can
+    // be had: the rest is then read by ReadRows as before. Closing or
+    // opening the data set abandons the reading at once.
+    bool ReadRestInBackground(std::function<void()> arrived);
+    // Takes at most `most` of the rows that arrived, never waiting; true when
+    // more are waiting. Throws DatabaseError when the reading failed (the
+    // rows before the failure stay) or the connection was opened anew.
+    bool TakeArrivedRows(int most);
+    bool ReadingInBackground() const { return backgroundReading_; }
+    // From now on `arrived` is not called again.
+    void StopArrivalNotices();
+    // What the reading of the rest may take on a server in all, cut off by
+    // the client (see WaitRound); zero (the default): no limit of its own.
+    void SetRestServerDeadline(std::chrono::milliseconds deadline) { restDeadline_ = deadline; }
 
     void SetSql(const QString& sql);
     const QString& Sql() const { return sql_; }
@@ -102,6 +131,11 @@ class DataSet {
     // The next row of the open result into `row`; false (and the result
     // closed) at its end; throws DatabaseError when reading failed.
     bool FetchRow(QVector<QVariant>& row);
+    // Throws when the connection was opened anew since the first rows: the
+    // list is not continued from another session.
+    void CheckSameOpening();
+    // Adds a piece of the rows read on the other thread.
+    void TakePiece(RowPiece& piece);
 
     QString connectionName_;
     QString sql_;
@@ -116,6 +150,9 @@ class DataSet {
     bool restPending_ = false;           // the whole statement is still to be run
     quint64 generation_ = 0;
     quint64 cursorOpenings_ = 0;  // the connection's openings when it was run
+    std::unique_ptr<BackgroundRows> background_;
+    bool backgroundReading_ = false;  // rows of it have not all been taken
+    std::chrono::milliseconds restDeadline_{0};
     QString updateTable_;
     QStringList keyFields_;
     QHash<QString, FieldCheck> checks_;  // by lower-case field name

@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <chrono>
+#include <mutex>
 
 #include "connect_string.h"
 #include "db_waits.h"
@@ -21,28 +22,43 @@ namespace platform {
 
 namespace {
 
-QHash<QString, quint64>& Openings() {
-    static QHash<QString, quint64> openings;
-    return openings;
+// What is kept of every connection by its name, for all threads (each opens
+// and closes its own connections).
+struct ConnectionBook {
+    std::mutex mutex;
+    QHash<QString, quint64> openings;
+    // The limits a metering session was opened with (statement, lock wait).
+    QHash<QString, std::pair<int, int>> serverLimits;
+};
+
+ConnectionBook& Book() {
+    static ConnectionBook book;
+    return book;
 }
 
 // Every opening of a connection. One opened during a round of work with a
 // deadline is watched with it.
 void CountOpening(const QString& connectionName) {
-    ++Openings()[connectionName];
+    {
+        const std::lock_guard lock(Book().mutex);
+        ++Book().openings[connectionName];
+    }
     ArmRoundDeadline(connectionName);
 }
 
 // Before a connection is closed: its socket is no longer watched.
 void CountClosing(const QString& connectionName) {
     server_watchdog::Disarm(connectionName);
-    ++Openings()[connectionName];
+    const std::lock_guard lock(Book().mutex);
+    ++Book().openings[connectionName];
+    Book().serverLimits.remove(connectionName);
 }
 
 }  // namespace
 
 quint64 ConnectionOpenings(const QString& connectionName) {
-    return Openings().value(connectionName);
+    const std::lock_guard lock(Book().mutex);
+    return Book().openings.value(connectionName);
 }
 
 namespace {
@@ -119,21 +135,14 @@ void DropConnection(const QString& connectionName) {
     QSqlDatabase::removeDatabase(connectionName);
 }
 
-QSqlDatabase OpenSqliteFile(const QString& connectionName, const QString& path) {
-    DropConnection(connectionName);
-    if (path.trimmed().isEmpty()) {
-        throw DatabaseError(QStringLiteral("Не задан путь к файлу базы данных"));
-    }
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile()) {
-        throw DatabaseError(QStringLiteral("Файл базы данных не найден: %1").arg(path));
-    }
+namespace {
+
+// An SQLite connection opened and prepared as every one of the programs.
+QSqlDatabase OpenPreparedSqlite(const QString& connectionName, const QString& databaseName,
+                                const QString& connectOptions) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    // mode=rw: SQLite opens the file only if it exists, it never creates one.
-    QUrl uri = QUrl::fromLocalFile(info.absoluteFilePath());
-    uri.setQuery(QStringLiteral("mode=rw"));
-    db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    db.setDatabaseName(databaseName);
+    db.setConnectOptions(connectOptions);
     if (!db.open()) {
         const QString text = DriverText(db.lastError());
         db = QSqlDatabase();
@@ -151,6 +160,111 @@ QSqlDatabase OpenSqliteFile(const QString& connectionName, const QString& path) 
     }
     PrepareSqliteHandle(db);
     return db;
+}
+
+}  // namespace
+
+QSqlDatabase OpenSqliteFile(const QString& connectionName, const QString& path) {
+    DropConnection(connectionName);
+    if (path.trimmed().isEmpty()) {
+        throw DatabaseError(QStringLiteral("Не задан путь к файлу базы данных"));
+    }
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile()) {
+        throw DatabaseError(QStringLiteral("Файл базы данных не найден: %1").arg(path));
+    }
+    // mode=rw: SQLite opens the file only if it exists, it never creates one.
+    QUrl uri = QUrl::fromLocalFile(info.absoluteFilePath());
+    uri.setQuery(QStringLiteral("mode=rw"));
+    return OpenPreparedSqlite(connectionName, uri.toString(QUrl::FullyEncoded),
+                              QStringLiteral("QSQLITE_OPEN_URI"));
+}
+
+namespace {
+
+// What every metering session on a server sets up after it logged on.
+void ApplyServerSettings(QSqlDatabase& db, int statementTimeoutMs, int lockTimeoutMs) {
+    QSqlQuery set(db);
+    // The monitors' statements read a few thousand rows each: compiling them
+    // (the server's JIT, for statements it thinks large) takes far longer
+    // than running them. A server without JIT does not know the setting.
+    set.exec(QStringLiteral("SET jit = off"));
+    // Each statement is planned for its own feeders and days: a plan made
+    // once for any values reads a month of a thousand feeders key by key.
+    set.exec(QStringLiteral("SET plan_cache_mode = force_custom_plan"));
+    // The server cannot know how many values a feeder has in a period (it
+    // takes the key columns for independent) and would sort the rows of the
+    // period sums rather than sum them by hash: a few thousand slots, whose
+    // sort spills to disk for large indicators. The only sort the monitors
+    // need, the order of the feeder list, has no other way and stays.
+    set.exec(QStringLiteral("SET enable_sort = off"));
+    if (statementTimeoutMs > 0 &&
+        !set.exec(QStringLiteral("SET statement_timeout = %1").arg(statementTimeoutMs))) {
+        throw DatabaseError(DriverText(set.lastError()));
+    }
+    // A table locked elsewhere (for as long as another session pleases) is
+    // given up on soon: the next refresh comes within seconds anyway, and
+    // meanwhile the screen is not held.
+    if (lockTimeoutMs > 0 &&
+        !set.exec(QStringLiteral("SET lock_timeout = %1").arg(lockTimeoutMs))) {
+        throw DatabaseError(DriverText(set.lastError()));
+    }
+}
+
+}  // namespace
+
+std::optional<SessionSource> SourceOf(const QString& connectionName) {
+    if (!QSqlDatabase::contains(connectionName)) {
+        return std::nullopt;
+    }
+    const QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    if (!db.isOpen() || (db.driverName() != QLatin1String("QSQLITE") &&
+                         db.driverName() != QLatin1String("QPSQL"))) {
+        return std::nullopt;
+    }
+    SessionSource source;
+    source.driverName = db.driverName();
+    source.databaseName = db.databaseName();
+    source.hostName = db.hostName();
+    source.port = db.port();
+    source.userName = db.userName();
+    source.password = db.password();
+    source.connectOptions = db.connectOptions();
+    const std::lock_guard lock(Book().mutex);
+    const auto limits = Book().serverLimits.constFind(connectionName);
+    if (limits != Book().serverLimits.constEnd()) {
+        source.statementAndLockTimeoutMs = *limits;
+    }
+    return source;
+}
+
+void OpenSession(const SessionSource& source, const QString& connectionName) {
+    DropConnection(connectionName);
+    if (source.driverName == QLatin1String("QSQLITE")) {
+        OpenPreparedSqlite(connectionName, source.databaseName, source.connectOptions);
+        return;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(source.driverName, connectionName);
+    db.setDatabaseName(source.databaseName);
+    db.setHostName(source.hostName);
+    db.setPort(source.port);
+    db.setUserName(source.userName);
+    db.setPassword(source.password);
+    db.setConnectOptions(source.connectOptions);
+    try {
+        if (!db.open()) {
+            throw DatabaseError(DriverText(db.lastError()));
+        }
+        CountOpening(connectionName);
+        if (source.statementAndLockTimeoutMs) {
+            ApplyServerSettings(db, source.statementAndLockTimeoutMs->first,
+                                source.statementAndLockTimeoutMs->second);
+        }
+    } catch (const DatabaseError&) {
+        db = QSqlDatabase();
+        DropConnection(connectionName);
+        throw;
+    }
 }
 
 QSqlDatabase NamedConnection::Database() const {
@@ -239,31 +353,9 @@ void MeteringSession::ApplySessionSettings(QSqlDatabase& db) {
     if (db.driverName() != QLatin1String("QPSQL")) {
         return;
     }
-    QSqlQuery set(db);
-    // The monitors' statements read a few thousand rows each: compiling them
-    // (the server's JIT, for statements it thinks large) takes far longer
-    // than running them. A server without JIT does not know the setting.
-    set.exec(QStringLiteral("SET jit = off"));
-    // Each statement is planned for its own feeders and days: a plan made
-    // once for any values reads a month of a thousand feeders key by key.
-    set.exec(QStringLiteral("SET plan_cache_mode = force_custom_plan"));
-    // The server cannot know how many values a feeder has in a period (it
-    // takes the key columns for independent) and would sort the rows of the
-    // period sums rather than sum them by hash: a few thousand slots, whose
-    // sort spills to disk for large indicators. The only sort the monitors
-    // need, the order of the feeder list, has no other way and stays.
-    set.exec(QStringLiteral("SET enable_sort = off"));
-    if (StatementTimeoutMs > 0 &&
-        !set.exec(QStringLiteral("SET statement_timeout = %1").arg(StatementTimeoutMs))) {
-        throw DatabaseError(DriverText(set.lastError()));
-    }
-    // A table locked elsewhere (for as long as another session pleases) is
-    // given up on soon: the next refresh comes within seconds anyway, and
-    // meanwhile the screen is not held.
-    if (LockTimeoutMs > 0 &&
-        !set.exec(QStringLiteral("SET lock_timeout = %1").arg(LockTimeoutMs))) {
-        throw DatabaseError(DriverText(set.lastError()));
-    }
+    ApplyServerSettings(db, StatementTimeoutMs, LockTimeoutMs);
+    const std::lock_guard lock(Book().mutex);
+    Book().serverLimits.insert(ConnectionName(), {StatementTimeoutMs, LockTimeoutMs});
 }
 
 bool MeteringSession::Alive() {

@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <optional>
 #include <utility>
 
 class QSqlError;
@@ -15,6 +16,31 @@ QSqlDatabase OpenSqliteFile(const QString& connectionName, const QString& path);
 
 // Closes and forgets a named connection.
 void DropConnection(const QString& connectionName);
+
+// How a connection was opened: enough to open a second session of its
+// database the same way, on another thread.
+struct SessionSource {
+    QString driverName;
+    QString databaseName;
+    QString hostName;
+    int port = -1;
+    QString userName;
+    QString password;
+    QString connectOptions;
+    // The limits of a metering session on a server (MeteringSession), when
+    // the connection was opened as one.
+    std::optional<std::pair<int, int>> statementAndLockTimeoutMs;
+};
+
+// The source of the named connection, called on its thread; none when it is
+// not open or is neither an SQLite file nor a PostgreSQL server.
+std::optional<SessionSource> SourceOf(const QString& connectionName);
+
+// Opens a session from `source` under `connectionName` on the calling thread,
+// prepared as the program prepares its own (an SQLite file as
+// OpenSqliteFile does, a server session with the settings of its metering
+// session). Throws DatabaseError.
+void OpenSession(const SessionSource& source, const QString& connectionName);
 
 // A named Qt SQL connection that a session opens and closes.
 class NamedConnection {
