@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <atomic>
 #include <tuple>
 
-#include "platform/core/connect_string.h"
 #include "platform/core/dataset.h"
 #include "platform/core/errors.h"
 #include "platform/core/sql.h"
@@ -162,34 +160,17 @@ TEST_P(ReadAhead, OpeningAgainAbandonsTheRestOfTheListBefore) {
     EXPECT_EQ(q.RecordCount(), 0);
 }
 
-// The second session of a rest read on a thread of its own fails (cannot be
-// opened, or its statement fails): the failure is reported with the database's text when the rows
-// are taken, the rows read before stay, and the next list has its rest read again.
-TEST_P(ReadAhead, ASecondSessionThatFailsIsReportedAndTheNextListIsReadAgain) {
-    if (!InBackground()) {
-        GTEST_SKIP() << "read on the asking thread, the rest needs no second session";
-    }
-    const platform::ConnectTarget target = platform::ParseConnectString(connectString);
-    const bool sqlite = target.kind == platform::ConnectTarget::Kind::Sqlite;
-    const QString away = target.path + QStringLiteral(".away");
-    const auto allowSessions = [&](bool allow) {
-        if (sqlite) {
-            // Moved away, the file cannot be opened again; the open
-            // connection keeps reading it.
-            ASSERT_TRUE(allow ? QFile::rename(away, target.path)
-                              : QFile::rename(target.path, away));
-        } else {
-            // New sessions find no tables: their statements fail.
-            platform::ExecSql(
-                kConnection,
-                QStringLiteral("ALTER DATABASE %1 %2")
-                    .arg(target.database, allow ? QStringLiteral("RESET search_path")
-                                                : QStringLiteral("SET search_path = nowhere")));
-        }
-    };
+// The rest read on a thread of its own.
+class ReadAheadInBackground : public ReadAhead {};
+
+// The second session of the rest fails (it cannot be opened, or its
+// statement fails): the failure is reported with the database's text when
+// the rows are taken, the rows read before stay, and the next list has its
+// rest read again.
+TEST_P(ReadAheadInBackground, ASecondSessionThatFailsIsReportedAndTheNextListIsReadAgain) {
     q.SetParam(QStringLiteral("m"), 0);
     q.Open();
-    allowSessions(false);
+    AllowNewSessions(connectString, kConnection, false);
     ASSERT_TRUE(q.ReadRestInBackground([this] { ++arrivals; }));
     QString error;
     try {
@@ -199,7 +180,7 @@ TEST_P(ReadAhead, ASecondSessionThatFailsIsReportedAndTheNextListIsReadAgain) {
     } catch (const platform::DatabaseError& e) {
         error = e.text();
     }
-    allowSessions(true);
+    AllowNewSessions(connectString, kConnection, true);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(Numbers(), (std::vector<int>{1, 2, 3}));
     EXPECT_FALSE(q.HasUnreadRows());
@@ -209,8 +190,18 @@ TEST_P(ReadAhead, ASecondSessionThatFailsIsReportedAndTheNextListIsReadAgain) {
     EXPECT_EQ(Numbers(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
 }
 
+std::string ParamName(const ::testing::TestParamInfo<std::tuple<const char*, bool>>& info) {
+    const auto& [engine, background] = info.param;
+    return std::string(engine) + (background ? "_background" : "_here");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ReadAhead,
                          ::testing::Combine(::testing::Values("sqlite", "postgresql"),
-                                            ::testing::Bool()));
+                                            ::testing::Bool()),
+                         ParamName);
+INSTANTIATE_TEST_SUITE_P(Engines, ReadAheadInBackground,
+                         ::testing::Combine(::testing::Values("sqlite", "postgresql"),
+                                            ::testing::Values(true)),
+                         ParamName);
 
 }  // namespace

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTableView>
@@ -17,7 +15,6 @@
 
 #include "common/u_dm.h"
 #include "dialogs/u_incl.h"
-#include "platform/core/connect_string.h"
 #include "platform/core/dataset.h"
 #include "platform/core/sessions.h"
 #include "platform/core/sql.h"
@@ -61,7 +58,7 @@ qint64 LongestGapUntil(const std::function<bool()>& done) {
     sincePass.start();
     pass.start();
     loop.exec();
-    EXPECT_TRUE(done()) << "the list did not complete";
+    EXPECT_TRUE(done()) << "what was awaited did not come";
     return longest;
 }
 
@@ -144,23 +141,6 @@ class PickerList : public ::testing::TestWithParam<const char*> {
     bool Complete() const {
         return !DM->q_fider.HasUnreadRows() && picker->model->rowCount() == kFeeders;
     }
-    // The second sessions that read the rest of a list fail (SQLite: the
-    // file cannot be opened again; PostgreSQL: their statements find no
-    // tables), or work again.
-    void AllowSecondSessions(bool allow) {
-        const platform::ConnectTarget target = platform::ParseConnectString(metering);
-        if (Sqlite()) {
-            const QString away = target.path + QStringLiteral(".away");
-            ASSERT_TRUE(allow ? QFile::rename(away, target.path)
-                              : QFile::rename(target.path, away));
-        } else {
-            ExecSql(TDM::kMeteringConnection,
-                    QStringLiteral("ALTER DATABASE %1 %2")
-                        .arg(target.database, allow ? QStringLiteral("RESET search_path")
-                                                    : QStringLiteral("SET search_path = nowhere")));
-        }
-    }
-
     Sandbox box;
     QString metering;
     MessageCapture messages;
@@ -229,10 +209,10 @@ TEST_P(PickerList, AKeystrokeAbandonsTheListBeforeAndPickedRowsAreAdded) {
 // The rest of a list cannot be read: the error box says why, the first rows
 // stay, the dialog goes on, and the next keystroke reads its list whole.
 TEST_P(PickerList, AFailureWhileTheRestIsReadIsReported) {
-    AllowSecondSessions(false);
+    AllowNewSessions(metering, TDM::kMeteringConnection, false);
     picker->show();
     LongestGapUntil([&] { return !messages.messages().empty(); });
-    AllowSecondSessions(true);
+    AllowNewSessions(metering, TDM::kMeteringConnection, true);
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].kind, platform::MessageKind::Error);
     EXPECT_FALSE(messages.messages()[0].text.trimmed().isEmpty());

@@ -1,7 +1,10 @@
 #include "test_support_core.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -189,6 +192,21 @@ void OpenFixtureConnection(const QString& name, const QString& connectString) {
         platform::OpenSqliteFile(
             name, t.kind == platform::ConnectTarget::Kind::Sqlite ? t.path : connectString);
     }
+}
+
+void AllowNewSessions(const QString& connectString, const QString& connection, bool allow) {
+    const platform::ConnectTarget target = platform::ParseConnectString(connectString);
+    if (target.kind == platform::ConnectTarget::Kind::Sqlite) {
+        const QString away = target.path + QStringLiteral(".away");
+        if (!(allow ? QFile::rename(away, target.path) : QFile::rename(target.path, away))) {
+            ADD_FAILURE() << "could not move " << target.path.toStdString();
+        }
+        return;
+    }
+    platform::ExecSql(
+        connection, QStringLiteral("ALTER DATABASE %1 %2")
+                        .arg(target.database, allow ? QStringLiteral("RESET search_path")
+                                                    : QStringLiteral("SET search_path = nowhere")));
 }
 
 void WriteConnectionSettings(bool autoConnect, const QString& user, const QString& alias,

@@ -78,6 +78,13 @@ bool KeyringAvailable();
 // PostgreSQL database, for fixtures.
 void OpenFixtureConnection(const QString& name, const QString& connectString);
 
+// Whether new sessions of a metering database work. Not allowed, an SQLite
+// file is moved away (it cannot be opened again, while the connections open
+// on it go on reading it) and the sessions of a PostgreSQL database find no
+// tables (their statements fail); allowed again, all is as before.
+// `connection` is open on the database.
+void AllowNewSessions(const QString& connectString, const QString& connection, bool allow);
+
 // Connection settings as the connection tool leaves them (the path of the
 // reference database only when one is given).
 void WriteConnectionSettings(bool autoConnect, const QString& user, const QString& alias,
