@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+#include <QThread>
 #include <atomic>
+#include <chrono>
 #include <tuple>
 
 #include "platform/core/dataset.h"
@@ -184,7 +187,12 @@ TEST_P(ReadAheadInBackground, ASecondSessionThatFailsIsReportedAndTheNextListIsR
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(Numbers(), (std::vector<int>{1, 2, 3}));
     EXPECT_FALSE(q.HasUnreadRows());
-    EXPECT_GT(arrivals.load(), 0);  // the end was announced
+    // The end is announced as well, a moment after it can be taken.
+    const QDeadlineTimer limit(std::chrono::seconds(10));
+    while (arrivals.load() == 0 && !limit.hasExpired()) {
+        QThread::yieldCurrentThread();
+    }
+    EXPECT_GT(arrivals.load(), 0);
     OpenList();
     q.ReadRest();
     EXPECT_EQ(Numbers(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));

@@ -4,7 +4,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <atomic>
+#include <condition_variable>
 #include <deque>
+#include <iterator>
+#include <mutex>
 #include <optional>
 
 #include "db_waits.h"
@@ -34,6 +37,9 @@ struct BackgroundRows::Shared {
     bool replaces = false;           // the waiting rows begin with replacing first rows
     bool ended = false;
     QString error;
+    // Called apart from the rest, so that the asking thread is never held
+    // up by a reading thread that stopped running while it posts.
+    std::mutex noticeMutex;
     std::function<void()> arrived;
 };
 
@@ -46,8 +52,8 @@ BackgroundRows::~BackgroundRows() {
         shared_->stop = true;
         ++shared_->latest;
         shared_->pending.reset();
-        shared_->arrived = nullptr;
     }
+    StopNotifying();
     shared_->wake.notify_all();
     if (thread_.joinable()) {
         thread_.join();
@@ -56,10 +62,13 @@ BackgroundRows::~BackgroundRows() {
 
 void BackgroundRows::Start(Request request) {
     {
+        const std::lock_guard lock(shared_->noticeMutex);
+        shared_->arrived = std::move(request.arrived);
+    }
+    request.arrived = nullptr;
+    {
         const std::lock_guard lock(shared_->mutex);
         ++shared_->latest;
-        shared_->arrived = std::move(request.arrived);
-        request.arrived = nullptr;
         shared_->pending = std::move(request);
         shared_->reading = true;
         shared_->waiting.clear();
@@ -74,16 +83,21 @@ void BackgroundRows::Start(Request request) {
 }
 
 void BackgroundRows::Abandon() {
-    const std::lock_guard lock(shared_->mutex);
-    ++shared_->latest;
-    shared_->pending.reset();
-    shared_->reading = false;
-    shared_->waiting.clear();
-    shared_->arrived = nullptr;
+    Rows dropped;  // let go of outside the lock
+    {
+        const std::lock_guard lock(shared_->mutex);
+        ++shared_->latest;
+        shared_->pending.reset();
+        shared_->reading = false;
+        dropped.assign(std::make_move_iterator(shared_->waiting.begin()),
+                       std::make_move_iterator(shared_->waiting.end()));
+        shared_->waiting.clear();
+    }
+    StopNotifying();
 }
 
 void BackgroundRows::StopNotifying() {
-    const std::lock_guard lock(shared_->mutex);
+    const std::lock_guard lock(shared_->noticeMutex);
     shared_->arrived = nullptr;
 }
 
@@ -149,26 +163,35 @@ bool BackgroundRows::Abandoned(quint64 id) {
 bool BackgroundRows::Deliver(quint64 id, Rows& rows, bool replaces, bool ended,
                              const QString& error) {
     Shared& s = *shared_;
-    const std::lock_guard lock(s.mutex);
-    if (s.latest.load() != id || !s.reading) {
-        return false;
-    }
-    const bool wasEmpty = s.waiting.empty();
-    if (replaces) {
-        s.replaces = true;
-    }
-    for (Row& row : rows) {
-        s.waiting.push_back(std::move(row));
-    }
-    rows.clear();
-    if (ended) {
-        s.ended = true;
-        s.error = error;
-    }
-    if ((ended || (wasEmpty && !s.waiting.empty())) && s.arrived) {
-        s.arrived();
+    bool notice = false;
+    {
+        const std::lock_guard lock(s.mutex);
+        if (s.latest.load() != id || !s.reading) {
+            return false;
+        }
+        const bool wasEmpty = s.waiting.empty();
+        if (replaces) {
+            s.replaces = true;
+        }
+        for (Row& row : rows) {
+            s.waiting.push_back(std::move(row));
+        }
+        rows.clear();
+        if (ended) {
+            s.ended = true;
+            s.error = error;
+        }
+        // The asking thread is told when rows come while it has none to
+        // take: it takes all that waited before it asks again.
+        notice = ended || (wasEmpty && !s.waiting.empty());
     }
     s.arrival.notify_all();
+    if (notice) {
+        const std::lock_guard lock(s.noticeMutex);
+        if (s.arrived) {
+            s.arrived();
+        }
+    }
     return true;
 }
 

@@ -4,10 +4,8 @@
 #include <QVariant>
 #include <QVector>
 #include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -40,8 +38,8 @@ struct RowPiece {
 // another order).
 //
 // One statement at a time: starting another, or abandoning it, drops what
-// was read and not yet taken at once; the thread stops reading it at the
-// next row.
+// was read and not yet taken at once; the thread stops reading it with the
+// next rows.
 class BackgroundRows {
   public:
     struct Request {
@@ -56,8 +54,9 @@ class BackgroundRows {
         // all (see WaitRound); zero: no limit of the client's own.
         std::chrono::milliseconds serverDeadline{0};
         // Called on the reading thread when rows arrive while none were
-        // waiting to be taken, and when the reading ends. It must only post
-        // (an event, say): it runs while the reader is locked.
+        // waiting to be taken, and when the reading ends; now and then for a
+        // statement abandoned a moment before. It must only post (an event,
+        // say): Abandon, Start and StopNotifying wait while it runs.
         std::function<void()> arrived;
     };
 
@@ -69,13 +68,16 @@ class BackgroundRows {
     BackgroundRows(const BackgroundRows&) = delete;
     BackgroundRows& operator=(const BackgroundRows&) = delete;
 
+    // Starts reading a statement, abandoning the one before.
     void Start(Request request);
+    // Drops the statement being read and its rows not yet taken, and calls
+    // `arrived` no more; the reading thread stops at its next rows.
     void Abandon();
     // At most `most` of the rows that arrived; never waits.
     RowPiece Take(int most);
     // The same, waiting until a row arrived or the reading ended.
     RowPiece Wait(int most);
-    // No more calls of `arrived` for the statement being read.
+    // No more calls of `arrived` (from its return on).
     void StopNotifying();
 
   private:
