@@ -176,13 +176,16 @@ bool ListComplete(const Tf_incl& picker) {
 }
 
 // Runs the event loop, as the dialog's own, until the picker's list is
-// complete, and gives the longest time between two passes of it, in ms: how
-// long a keystroke may have waited for the dialog meanwhile. A timer of no
-// interval fires at every pass.
+// complete, and gives the longest time its ticks of a millisecond were apart,
+// in ms: how long a keystroke may have waited for the dialog meanwhile. The
+// loop waits between the ticks as the dialog's does (a loop that never waits
+// would be put back by the machine's scheduler as one that computes), and
+// work that holds it shows as a late tick.
 double LongestGapUntilComplete(const Tf_incl& picker) {
     QEventLoop loop;
     QTimer pass;
-    pass.setInterval(0);
+    pass.setTimerType(Qt::PreciseTimer);
+    pass.setInterval(1);
     auto since = std::chrono::steady_clock::now();
     double longest = 0;
     QObject::connect(&pass, &QTimer::timeout, [&] {

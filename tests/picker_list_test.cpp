@@ -28,24 +28,23 @@ using platform::ExecSql;
 
 namespace {
 
-// Feeders of one object, all matching "ф": a list that takes the database
-// and the driver a good part of a second to give in one go.
-constexpr int kFeeders = 30000;
 // The longest the dialog may go without answering while its list completes.
 constexpr qint64 kLongestGapMs = 50;
 // How long a list may take to complete before the test gives up on it.
 constexpr std::chrono::seconds kCompletionLimit{30};
 
 // Runs an event loop, as the dialog's own, until `done` holds, and gives the
-// longest time between two passes of it, in ms. A timer of no interval fires
-// at every pass; the loop ends (failing the test) after kCompletionLimit.
+// longest time its ticks of a millisecond were apart, in ms: the loop waits
+// between them as the dialog's does, and work that holds it shows as a late
+// tick. It ends (failing the test) after kCompletionLimit.
 qint64 LongestGapUntil(const std::function<bool()>& done) {
     QEventLoop loop;
     QElapsedTimer sincePass;
     QElapsedTimer total;
     qint64 longest = 0;
     QTimer pass;
-    pass.setInterval(0);
+    pass.setTimerType(Qt::PreciseTimer);
+    pass.setInterval(1);
     QObject::connect(&pass, &QTimer::timeout, [&] {
         longest = std::max(longest, sincePass.restart());
         if (done() ||
@@ -85,11 +84,11 @@ class PickerList : public ::testing::TestWithParam<const char*> {
                                     ? QStringLiteral(
                                           "with recursive n(i) as (select 1 union all select i + 1 "
                                           "from n where i < %1) ")
-                                          .arg(kFeeders)
+                                          .arg(Feeders())
                                     : QString();
-        const QString from = Sqlite()
-                                 ? QStringLiteral("from n")
-                                 : QStringLiteral("from generate_series(1, %1) n(i)").arg(kFeeders);
+        const QString from =
+            Sqlite() ? QStringLiteral("from n")
+                     : QStringLiteral("from generate_series(1, %1) n(i)").arg(Feeders());
         ExecSql(m, numbers +
                        QStringLiteral("insert into fid select 900, 9000, i, "
                                       "'Ф-' || i || ' ТП-' || (i % 97) || ' Линия' ") +
@@ -106,6 +105,10 @@ class PickerList : public ::testing::TestWithParam<const char*> {
     }
 
     bool Sqlite() const { return QString::fromLatin1(GetParam()) == QLatin1String("sqlite"); }
+    // Feeders of one object, all matching "ф": a list that takes the
+    // database and the driver two or three times the longest gap allowed to
+    // give in one go (SQLite is the quicker).
+    int Feeders() const { return Sqlite() ? 60000 : 30000; }
 
     // The list of `filter` read whole, as the picker's statement gives it.
     std::vector<QVector<QVariant>> WholeList(const QString& filter) const {
@@ -139,7 +142,7 @@ class PickerList : public ::testing::TestWithParam<const char*> {
         return true;
     }
     bool Complete() const {
-        return !DM->q_fider.HasUnreadRows() && picker->model->rowCount() == kFeeders;
+        return !DM->q_fider.HasUnreadRows() && picker->model->rowCount() == Feeders();
     }
     Sandbox box;
     QString metering;
@@ -158,12 +161,12 @@ class PickerList : public ::testing::TestWithParam<const char*> {
 TEST_P(PickerList, AnswersWhileItsListCompletes) {
     picker->show();  // its list is abandoned by the first keystroke
     const auto whole = WholeList(QStringLiteral("ф"));
-    ASSERT_EQ(whole.size(), static_cast<size_t>(kFeeders));
+    ASSERT_EQ(whole.size(), static_cast<size_t>(Feeders()));
     qint64 least = LLONG_MAX;
     int keystroke = 0;
     for (const QString& key : {QStringLiteral("ф"), QStringLiteral("Ф"), QStringLiteral("ф")}) {
         picker->e_filter->setText(key);
-        EXPECT_LT(picker->model->rowCount(), kFeeders);  // the first rows, the rest to come
+        EXPECT_LT(picker->model->rowCount(), Feeders());  // the first rows, the rest to come
         const qint64 longest = LongestGapUntil([&] { return Complete(); });
         RecordProperty("longest_gap_ms_" + std::to_string(++keystroke), static_cast<int>(longest));
         least = std::min(least, longest);
@@ -218,7 +221,7 @@ TEST_P(PickerList, AFailureWhileTheRestIsReadIsReported) {
     EXPECT_FALSE(messages.messages()[0].text.trimmed().isEmpty());
     EXPECT_FALSE(DM->q_fider.HasUnreadRows());
     EXPECT_GT(picker->model->rowCount(), 0);  // the first rows
-    EXPECT_LT(picker->model->rowCount(), kFeeders);
+    EXPECT_LT(picker->model->rowCount(), Feeders());
     picker->e_filter->setText(QStringLiteral("Ф"));
     LongestGapUntil([&] { return Complete(); });
     EXPECT_TRUE(Shows(WholeList(QStringLiteral("Ф"))));
