@@ -15,9 +15,14 @@ namespace platform {
 namespace {
 
 constexpr int kFetchBlock = 256;  // rows read when a view scrolls to the end
-// Rows of the rest read or taken in one pass of the event loop: a few
+// Rows of the rest read here in one pass of the event loop: a few
 // milliseconds of work at most, so that the views answer in between.
 constexpr int kPieceRows = 2000;
+// Rows read on another thread are taken at most every kTakePauseMs, up to
+// kTakeRows at a time: each take has the views lay out and paint anew, and a
+// dialog that paints less often keeps more of the machine for answering.
+constexpr int kTakePauseMs = 30;
+constexpr int kTakeRows = 8000;
 
 QLocale PlainLocale() {
     QLocale locale;
@@ -60,7 +65,10 @@ QVariant NumberValue(const QVariant& typed) {
 }  // namespace
 
 DataSetModel::DataSetModel(DataSet& dataSet, std::vector<Column> columns, QObject* parent)
-    : QAbstractTableModel(parent), dataSet_(dataSet), columns_(std::move(columns)) {}
+    : QAbstractTableModel(parent), dataSet_(dataSet), columns_(std::move(columns)) {
+    takePause_.setSingleShot(true);
+    connect(&takePause_, &QTimer::timeout, this, [this] { TakeArrivedRows(); });
+}
 
 DataSetModel::~DataSetModel() {
     dataSet_.StopArrivalNotices();  // the data set outlives the model
@@ -80,6 +88,7 @@ void DataSetModel::Reset(const std::function<void()>& change) {
         throw;
     }
     endResetModel();
+    lastTake_.invalidate();  // the first rows of the rest are taken at once
     ReadRestWhenIdle();
 }
 
@@ -107,14 +116,35 @@ bool DataSetModel::event(QEvent* e) {
         // Once the rows read are painted, the rest is read on a thread of
         // its own where it can be, and its rows are taken as they arrive;
         // otherwise it is read here, a piece at a time.
-        const bool started = dataSet_.HasUnreadRows() && !dataSet_.ReadingInBackground() &&
-                             dataSet_.ReadRestInBackground([this] { PostReadPiece(); });
-        if (!started && ReadMore(kPieceRows)) {
+        if (dataSet_.ReadingInBackground()) {
+            TakeArrivedRowsWhenDue();
+        } else if (dataSet_.HasUnreadRows() &&
+                   !dataSet_.ReadRestInBackground([this] { PostReadPiece(); }) &&
+                   ReadMore(kPieceRows)) {
             PostReadPiece();
         }
         return true;
     }
     return QAbstractTableModel::event(e);
+}
+
+void DataSetModel::TakeArrivedRowsWhenDue() {
+    if (takePause_.isActive()) {
+        return;  // a take is due already
+    }
+    const qint64 since = lastTake_.isValid() ? lastTake_.elapsed() : kTakePauseMs;
+    if (since >= kTakePauseMs) {
+        TakeArrivedRows();
+    } else {
+        takePause_.start(static_cast<int>(kTakePauseMs - since));
+    }
+}
+
+void DataSetModel::TakeArrivedRows() {
+    lastTake_.start();
+    if (dataSet_.ReadingInBackground() && ReadMore(kTakeRows)) {
+        takePause_.start(kTakePauseMs);
+    }
 }
 
 bool DataSetModel::ReadMore(int rows) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 #include <vector>
 
@@ -72,11 +74,17 @@ class DataSetModel : public QAbstractTableModel {
     void ReadRestWhenIdle();
     // The next piece of the rest at the next pass of the event loop.
     void PostReadPiece();
+    // Rows that arrived from another thread: taken now, or once the pause
+    // after the last take is over.
+    void TakeArrivedRowsWhenDue();
+    void TakeArrivedRows();
     // Shows the rows read after the first `before` as inserted, or all of
     // them anew when the data set replaced its rows since `generation`.
     void AnnounceRowsFrom(int before, quint64 generation);
 
     int unannounced_ = 0;  // rows read but not yet announced to the views
+    QTimer takePause_;
+    QElapsedTimer lastTake_;
     DataSet& dataSet_;
     std::vector<Column> columns_;
 };
