@@ -81,12 +81,17 @@ class ErrorBox {
         return instance;
     }
 
-    void Report(const QStringList& faults, const QStringList& notices, bool byUser) {
+    void Report(const QStringList& faults, const QStringList& notices, bool byUser,
+                const QStringList& identity) {
         QStringList current = faults;
         current.removeDuplicates();
-        if (current.isEmpty() || current != acknowledged_ || byUser) {
+        QStringList key = identity.isEmpty() ? current : identity;
+        key.sort();
+        key.removeDuplicates();
+        if (current.isEmpty() || key != acknowledged_ || byUser) {
             acknowledged_.clear();
             faults_ = current;
+            faultsKey_ = key;
         } else {
             faults_.clear();  // the user has seen them; they stay the same
         }
@@ -107,6 +112,7 @@ class ErrorBox {
     // Nothing shown, nothing seen.
     void Reset() {
         faults_.clear();
+        faultsKey_.clear();
         notices_.clear();
         acknowledged_.clear();
         shown_.clear();
@@ -162,7 +168,9 @@ class ErrorBox {
 
     // The user closed the box: the faults it showed count as seen.
     void Closed() {
-        acknowledged_ = faults_;
+        if (!faults_.isEmpty()) {
+            acknowledged_ = faultsKey_;
+        }
         faults_.clear();
         notices_.clear();
         shown_.clear();
@@ -180,7 +188,8 @@ class ErrorBox {
 
     QStringList faults_;
     QStringList notices_;
-    QStringList acknowledged_;
+    QStringList faultsKey_;     // what makes the faults shown the same ones
+    QStringList acknowledged_;  // that of the faults the user closed the box on
     QString shown_;
     QPointer<QMessageBox> box_;
 };
@@ -205,8 +214,9 @@ bool AskYesNo(const QString& text) {
     return Show(MessageKind::Question, QStringLiteral("Внимание!!!"), text);
 }
 
-void ReportErrors(const QStringList& faults, const QStringList& notices, bool byUser) {
-    ErrorBox::Instance().Report(faults, notices, byUser);
+void ReportErrors(const QStringList& faults, const QStringList& notices, bool byUser,
+                  const QStringList& identity) {
+    ErrorBox::Instance().Report(faults, notices, byUser, identity);
 }
 
 void ShowApplicationError(const QString& text) {

@@ -33,13 +33,17 @@ bool AskYesNo(const QString& text);
 //   now. Each round reports its own, which replace those of the round
 //   before; a round without faults takes them away. Faults the user closed
 //   the box on are not shown again while they stay the same, unless the
-//   round was asked for by the user (`byUser`);
+//   round was asked for by the user (`byUser`). What makes faults the same
+//   is `identity` where it is given (the windows and the kinds of their
+//   faults, say: the words of a database change from round to round for
+//   one and the same fault), else their texts;
 // - notices: single events (an error that ended a handler, values left out
 //   when they turned up), kept until the user closes the box.
 // The box closes by itself when nothing is left to show. Under a message
 // hook each new content goes to the hook, as a box that the user closes at
 // once.
-void ReportErrors(const QStringList& faults, const QStringList& notices, bool byUser = false);
+void ReportErrors(const QStringList& faults, const QStringList& notices, bool byUser = false,
+                  const QStringList& identity = {});
 // An error that ended a handler: a notice in the error box.
 void ShowApplicationError(const QString& text);
 void ShowApplicationError(const std::exception& e);

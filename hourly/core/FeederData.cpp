@@ -10,12 +10,14 @@ using namespace common;
 
 namespace hourly {
 
+const QString FeederDataQuery::kTable = QStringLiteral("buf_v_int");
+
 FeederDataQuery::FeederDataQuery(QString connectionName) : sums_(std::move(connectionName)) {}
 
 monitor::MeteringPeriod FeederDataQuery::Period(const QDateTime& begDate,
                                                 const QDateTime& endDate) {
     const int days = static_cast<int>(begDate.daysTo(endDate)) + 1;
-    return {QStringLiteral("buf_v_int"),
+    return {kTable,
             {QStringLiteral("dd_mm_yyyy"), QStringLiteral("n_inter_ras")},
             QStringLiteral("dd_mm_yyyy between :begdate and :enddate"),
             {{QStringLiteral("begdate"), platform::DbDateTimeParam(begDate)},

@@ -1,14 +1,20 @@
 #include "sessions.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+#include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include "connect_string.h"
 #include "db_waits.h"
@@ -40,6 +46,96 @@ void CountClosing(const QString& connectionName) {
 }
 
 }  // namespace
+
+// ---- SQLite files and what stands at their paths ---------------------------
+
+namespace {
+
+// Where a file is on its file system.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> IdentityAtPath(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        return std::nullopt;
+    }
+    return FileIdentity{static_cast<quint64>(info.st_dev), static_cast<quint64>(info.st_ino)};
+}
+
+// The file each SQLite connection of OpenSqliteFile has open.
+struct OpenFile {
+    QString path;
+    std::optional<FileIdentity> identity;  // as it was when it was opened
+};
+
+QHash<QString, OpenFile>& OpenFiles() {
+    static QHash<QString, OpenFile> files;
+    return files;
+}
+
+sqlite3* SqliteHandle(const QSqlDatabase& db);
+
+// Whether SQLite finds the file it has open renamed or removed.
+bool SqliteSaysMoved(const QSqlDatabase& db) {
+    sqlite3* h = SqliteHandle(db);
+    int moved = 0;
+    return h != nullptr &&
+           sqlite3_file_control(h, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK &&
+           moved != 0;
+}
+
+}  // namespace
+
+void KeepSqliteFileCurrent(const QString& connectionName) {
+    const auto file = OpenFiles().constFind(connectionName);
+    if (file == OpenFiles().constEnd()) {
+        return;
+    }
+    const std::optional<FileIdentity> now = IdentityAtPath(file->path);
+    if (!now) {
+        throw DatabaseError(
+            QStringLiteral("Файл базы данных %1 не найден: он удалён или переименован")
+                .arg(QDir::toNativeSeparators(file->path)),
+            DbFault::FileMissing);
+    }
+    if (now == file->identity && !SqliteSaysMoved(QSqlDatabase::database(connectionName, false))) {
+        return;
+    }
+    // Another file stands at the path now: it is the database.
+    const QString path = file->path;
+    try {
+        OpenSqliteFile(connectionName, path);
+    } catch (const DatabaseError&) {
+        // Not a database (yet: a file still being written, say): tried again
+        // at the next statement.
+        OpenFiles().insert(connectionName, {path, std::nullopt});
+        throw;
+    }
+}
+
+bool SessionLost(const QString& connectionName) {
+    if (!QSqlDatabase::contains(connectionName)) {
+        return true;
+    }
+    const QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    if (!db.isOpen()) {
+        return true;
+    }
+    if (db.driverName() != QLatin1String("QPSQL")) {
+        return false;
+    }
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 &&
+                              qstrcmp(handle.typeName(), "pg_conn*") != 0)) {
+        return false;
+    }
+    PGconn* connection = *static_cast<PGconn* const*>(handle.data());
+    return connection == nullptr || PQstatus(connection) == CONNECTION_BAD;
+}
 
 quint64 ConnectionOpenings(const QString& connectionName) {
     return Openings().value(connectionName);
@@ -112,6 +208,7 @@ void DropConnection(const QString& connectionName) {
         return;
     }
     CountClosing(connectionName);  // whatever ran on it is gone with it
+    OpenFiles().remove(connectionName);
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
         db.close();
@@ -150,6 +247,8 @@ QSqlDatabase OpenSqliteFile(const QString& connectionName, const QString& path) 
         throw DatabaseError(text);
     }
     PrepareSqliteHandle(db);
+    OpenFiles().insert(connectionName,
+                       {info.absoluteFilePath(), IdentityAtPath(info.absoluteFilePath())});
     return db;
 }
 
@@ -320,6 +419,56 @@ void MeteringSession::Reopen() {
         CountClosing(ConnectionName());
         db.close();  // never a session without its limits
         throw;
+    }
+}
+
+bool MeteringSession::Lost() const {
+    return !Connected() || SessionLost(ConnectionName());
+}
+
+bool MeteringSession::Answers(const QStringList& tables, std::chrono::milliseconds limit) {
+    if (Lost()) {
+        return false;
+    }
+    QSqlDatabase db = Database();
+    if (db.driverName() == QLatin1String("QSQLITE")) {
+        return SqliteFileAnswers(ConnectionName(), limit);
+    }
+    const bool postgres = db.driverName() == QLatin1String("QPSQL");
+    bool answered = true;
+    {
+        const ShortDeadline deadline(ConnectionName(), limit);
+        QSqlQuery probe(db);
+        // A table locked elsewhere is given up on after a part of the limit,
+        // so that the session stays usable.
+        if (postgres) {
+            answered = probe.exec(QStringLiteral("SET lock_timeout = %1")
+                                      .arg(std::max<qint64>(limit.count() / 2, 1)));
+        }
+        for (const QString& table : tables) {
+            // The statement reads no row, but it takes the table's lock.
+            answered =
+                answered && probe.exec(QStringLiteral("select 1 from %1 where 1 = 0").arg(table));
+        }
+        if (tables.isEmpty() && !postgres) {
+            answered = probe.exec(QStringLiteral("select 1 from dual"));
+        }
+        if (postgres && !SessionLost(ConnectionName())) {
+            // Back to the session's own limit, whatever the probe met.
+            probe.exec(QStringLiteral("SET lock_timeout = %1").arg(LockTimeoutMs));
+        }
+    }
+    return answered;
+}
+
+bool SqliteFileAnswers(const QString& connectionName, std::chrono::milliseconds lockWait) {
+    try {
+        const WaitRound round(std::chrono::milliseconds(0), lockWait);
+        QSqlQuery probe(OpenConnection(connectionName));
+        // Reading the schema takes the file's read lock.
+        return probe.exec(QStringLiteral("select count(*) from sqlite_master")) && probe.next();
+    } catch (const std::exception&) {
+        return false;
     }
 }
 
