@@ -52,7 +52,7 @@ TEST(DemoData, HalfHoursOfADayAreNumberedInRealTime) {
     };
     for (const Case& c : cases) {
         Sandbox box;
-        platform::OpenSqliteFile(kMeter, MakeSqliteMetering(box));
+        OpenFixtureConnection(kMeter, MakeSqliteMetering(box));
         demo::DemoOptions options;
         options.now = c.now;
         options.days = 3;

@@ -52,10 +52,10 @@ QString ErrorBoxAfter(const std::function<void()>& action) {
 
 const QString kWrongIntegerAdvice = QStringLiteral(
     "ожидается целое число от -2147483648 до 2147483647. Исправьте это значение или удалите его "
-    "строку из файла: при следующем запуске программа запишет вместо него значение по умолчанию");
+    "строку из файла: при следующем запуске программа запишет вместо него значение по умолчанию.");
 const QString kWrongBoolAdvice = QStringLiteral(
     "ожидается 1 (да) или 0 (нет). Исправьте это значение или удалите его строку из файла: при "
-    "следующем запуске программа запишет вместо него значение по умолчанию");
+    "следующем запуске программа запишет вместо него значение по умолчанию.");
 
 // The text of the error `action` raises on a data set of `sql` over a new
 // reference file.
@@ -192,8 +192,9 @@ TEST(UserTexts, EachSituationIsSaidInRussian) {
         Sandbox box;
         hourly::ClearSettings();
         interval::ClearSettings();
-        EXPECT_EQ(c.said(box).toStdString(), c.expected.arg(box.configFolder()).toStdString())
-            << c.situation;
+        const QString expected =
+            QString(c.expected).replace(QStringLiteral("%1"), box.configFolder());
+        EXPECT_EQ(c.said(box).toStdString(), expected.toStdString()) << c.situation;
     }
     hourly::ClearSettings();
     interval::ClearSettings();

@@ -206,7 +206,7 @@ void Registry::RaiseInvalidType(const QString& name, const QString& expected) co
     throw RegistryError(
         QStringLiteral("Значение «%1» %2 имеет неверный тип: %3ожидается %4. Исправьте это "
                        "значение или удалите %5: при следующем запуске программа запишет "
-                       "вместо него значение по умолчанию")
+                       "вместо него значение по умолчанию.")
             .arg(stored, PlaceText(), found, expected,
                  InNativeRegistry() ? QStringLiteral("его")
                                     : QStringLiteral("его строку из файла")));
