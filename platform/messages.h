@@ -5,6 +5,8 @@
 #include <exception>
 #include <functional>
 
+#include "platform/core/errors.h"
+
 class QMessageBox;
 
 namespace platform {
@@ -63,7 +65,7 @@ void RunHandler(F&& handler) noexcept {
     } catch (const std::exception& e) {
         ShowApplicationError(e);
     } catch (...) {
-        ShowApplicationError(QStringLiteral("Unknown error"));
+        ShowApplicationError(UnknownErrorText());
     }
 }
 

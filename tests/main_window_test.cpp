@@ -611,7 +611,12 @@ TEST_F(ProgramStart, SettingOfTheWrongKindShowsTheRegistryErrorAndEnds) {
     EXPECT_FALSE(StartHourlyMonitor());
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].kind, platform::MessageKind::Error);
-    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("Invalid data type for 'SlideShowTime'"));
+    EXPECT_TRUE(messages.messages()[0].text.startsWith(
+        QStringLiteral("Значение «SlideShowTime» в файле настроек ") +
+        QDir::toNativeSeparators(box.configFolder() +
+                                 QStringLiteral("/Korvane/vemta_Kvadrol.conf")) +
+        QStringLiteral(" имеет неверный тип: записано «ten»")))
+        << messages.messages()[0].text.toStdString();
     EXPECT_EQ(MainForm, nullptr);
 }
 

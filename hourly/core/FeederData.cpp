@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "common/core/hour_key.h"
-#include "monitor_shared/core/row_values.h"
 #include "platform/core/wall_clock.h"
 
 using namespace common;
@@ -24,8 +23,8 @@ monitor::MeteringPeriod FeederDataQuery::Period(const QDateTime& begDate,
              {QStringLiteral("enddate"), platform::DbDateTimeParam(endDate)}},
             std::max(days, 0) * FeederValues::kMaxHalfHour,
             [](const QSqlQuery& row) {
-                return monitor::HalfHourPlace(platform::ParseDbDateTime(row.value(0)).date(),
-                                              row.value(1).toInt());
+                return HalfHourPlace(platform::ParseDbDateTime(row.value(0)).date(),
+                                     row.value(1).toInt());
             }};
 }
 

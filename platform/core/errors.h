@@ -50,4 +50,7 @@ class DatabaseError : public Error {
 // Text of any exception object, for the error box.
 QString ErrorText(const std::exception& e);
 
+// Text of an error that brings none of its own (an exception of no known kind).
+QString UnknownErrorText();
+
 }  // namespace platform

@@ -199,8 +199,37 @@ constexpr std::chrono::milliseconds kProbeLimit{1000};
 }  // namespace
 
 QString DriverText(const QSqlError& error) {
-    QString text = error.text().trimmed();
-    return text.isEmpty() ? QStringLiteral("Unknown database error") : text;
+    const QString database = error.databaseText().trimmed();
+    const QString driver = error.driverText().trimmed();
+    const QString text = database == driver ? database : error.text().trimmed();
+    return text.isEmpty() ? QStringLiteral("Неизвестная ошибка базы данных") : text;
+}
+
+namespace {
+
+QString EngineOfDriver(const QString& driver) {
+    if (driver == QLatin1String("QOCI")) {
+        return QStringLiteral("Oracle");
+    }
+    if (driver == QLatin1String("QPSQL")) {
+        return QStringLiteral("PostgreSQL");
+    }
+    if (driver == QLatin1String("QSQLITE")) {
+        return QStringLiteral("SQLite");
+    }
+    return driver;
+}
+
+}  // namespace
+
+QSqlDatabase AddConnection(const QString& driver, const QString& connectionName) {
+    if (!QSqlDatabase::isDriverAvailable(driver)) {
+        throw DatabaseError(
+            QStringLiteral(
+                "На этом компьютере не установлен драйвер для подключения к базам данных %1 (%2)")
+                .arg(EngineOfDriver(driver), driver));
+    }
+    return QSqlDatabase::addDatabase(driver, connectionName);
 }
 
 void DropConnection(const QString& connectionName) {
@@ -225,7 +254,7 @@ QSqlDatabase OpenSqliteFile(const QString& connectionName, const QString& path) 
     if (!info.exists() || !info.isFile()) {
         throw DatabaseError(QStringLiteral("Файл базы данных не найден: %1").arg(path));
     }
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    QSqlDatabase db = AddConnection(QStringLiteral("QSQLITE"), connectionName);
     // mode=rw: SQLite opens the file only if it exists, it never creates one.
     QUrl uri = QUrl::fromLocalFile(info.absoluteFilePath());
     uri.setQuery(QStringLiteral("mode=rw"));
@@ -295,7 +324,7 @@ void MeteringSession::LogOn() {
             OpenSqliteFile(ConnectionName(), target.path);
             return;
         case ConnectTarget::Kind::Postgres: {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), ConnectionName());
+            QSqlDatabase db = AddConnection(QStringLiteral("QPSQL"), ConnectionName());
             db.setHostName(target.host);
             if (target.port > 0) {
                 db.setPort(target.port);
@@ -318,7 +347,7 @@ void MeteringSession::LogOn() {
             return;
         }
         case ConnectTarget::Kind::Oracle: {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QOCI"), ConnectionName());
+            QSqlDatabase db = AddConnection(QStringLiteral("QOCI"), ConnectionName());
             db.setDatabaseName(target.database);
             db.setUserName(LogonUsername);
             db.setPassword(LogonPassword);

@@ -118,7 +118,13 @@ class ReferenceConnection : public NamedConnection {
 // next (the server has a new session).
 quint64 ConnectionOpenings(const QString& connectionName);
 
-// The driver's text of an error, never empty.
+// The driver's text of an error, never empty: the database's words and the
+// driver's, once when both say the same.
 QString DriverText(const QSqlError& error);
+
+// A new connection through Qt's SQL driver `driver` (QSQLITE, QPSQL, QOCI).
+// A driver that is not installed raises DatabaseError naming the engine it
+// serves.
+QSqlDatabase AddConnection(const QString& driver, const QString& connectionName);
 
 }  // namespace platform
