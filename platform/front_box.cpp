@@ -70,6 +70,9 @@ void FrontBox::Place() {
     Watch(owner);
     if (wanted_ && !box_->isVisible() && (owner == nullptr || OnScreen(owner))) {
         box_->show();
+        // The window manager may stack its window's family anew meanwhile.
+        raiseWhenExposed_ = true;
+        WatchInstead(boxWindow_, box_->windowHandle());
     }
 }
 
@@ -98,7 +101,12 @@ void FrontBox::WatchInstead(QPointer<Object>& watched, Object* object) {
 }
 
 bool FrontBox::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == box_) {
+    if (watched == boxWindow_) {
+        if (event->type() == QEvent::Expose && raiseWhenExposed_ && boxWindow_->isExposed()) {
+            raiseWhenExposed_ = false;
+            box_->raise();
+        }
+    } else if (watched == box_) {
         if (event->type() == QEvent::Hide && !placing_ && !event->spontaneous()) {
             wanted_ = false;  // closed, or hidden for good
         } else if (event->type() == QEvent::WindowBlocked && wanted_) {
@@ -108,9 +116,16 @@ bool FrontBox::eventFilter(QObject* watched, QEvent* event) {
         // Its window closes: over to the next one before this one goes (a
         // box that waited is destroyed right after, with its children).
         Place();
-    } else if (watched == ownerWindow_ && event->type() == QEvent::Expose && wanted_ &&
-               !box_->isVisible() && ownerWindow_->isExposed()) {
-        PlaceLater();  // its window is on the screen now
+    } else if (watched == ownerWindow_) {
+        if (event->type() == QEvent::Expose && wanted_ && !box_->isVisible() &&
+            ownerWindow_->isExposed()) {
+            PlaceLater();  // its window is on the screen now
+        } else if (event->type() == QEvent::MouseButtonPress && box_->isVisible()) {
+            // A window manager that raises a window clicked in may put the
+            // box's family in its own order (modal dialogs above the rest):
+            // the box goes back in front.
+            box_->raise();
+        }
     }
     return false;
 }

@@ -22,8 +22,11 @@ QWidget* WindowInUse(const QWidget* box = nullptr);
 // takes it in front of itself, and when its window closes it goes over to
 // the next one, where it can still be closed. A window that is shown but not
 // yet on the screen (a main window that is being shown maximised) gets it
-// once it is there, so that it does not end up behind it. Lives as a child
-// of the box.
+// once it is there, so that it does not end up behind it. Raised once its
+// own window is on the screen and whenever the user clicks in its window: a
+// window manager may stack a window's family in its own order then (openbox
+// keeps modal dialogs above the other windows of the family). Lives as a
+// child of the box.
 class FrontBox : public QObject {
   public:
     explicit FrontBox(QWidget* box);
@@ -52,6 +55,8 @@ class FrontBox : public QObject {
     QWidget* box_;
     QPointer<QWidget> owner_;        // watched: when it is hidden the box moves on
     QPointer<QWindow> ownerWindow_;  // watched: the box waits for it to be exposed
+    QPointer<QWindow> boxWindow_;    // watched: raised once it is exposed
+    bool raiseWhenExposed_ = false;
     bool wanted_ = false;
     bool placing_ = false;  // the box is hidden for its move, not by the user
 };
