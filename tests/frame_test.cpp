@@ -34,6 +34,8 @@
 #include <vector>
 
 #include "common/u_dm.h"
+#include "dialogs/u_limits.h"
+#include "dialogs/zvkDBGrid.h"
 #include "hourly/Childwin.h"
 #include "hourly/Main.h"
 #include "hourly/core/u_config.h"
@@ -48,7 +50,9 @@
 #include "platform/core/registry.h"
 #include "platform/core/sessions.h"
 #include "platform/core/sql.h"
+#include "platform/core/timer.h"
 #include "platform/core/wall_clock.h"
+#include "platform/dataset_model.h"
 #include "platform/date_edit.h"
 #include "platform/logon_dialog.h"
 #include "platform/messages.h"
@@ -267,8 +271,9 @@ class Frame : public ::testing::TestWithParam<const Edition*> {
         }
     }
     void TearDown() override {
-        delete form;
+        delete form;  // with the plan input, where a test made one
         form = nullptr;
+        dialogs::f_limits = nullptr;
         delete DM;
         DM = nullptr;
         platform::DropConnection(kRef);
@@ -281,10 +286,7 @@ class Frame : public ::testing::TestWithParam<const Edition*> {
 
     // Starts the monitor on an SQLite metering file, logged on by itself.
     void StartOnSqlite() {
-        const QString metering = MakeSqliteMetering(box);
-        meteringPath = platform::ParseConnectString(metering).path;
-        OpenFixtureConnection(kFixture, metering);
-        WriteConnectionSettings(true, QStringLiteral("demo"), metering, referencePath);
+        PrepareSqlite();
         Start();
     }
     // Starts the monitor on this process's PostgreSQL database; the user
@@ -306,17 +308,86 @@ class Frame : public ::testing::TestWithParam<const Edition*> {
     }
     void Start(int statementTimeoutMs = TDM::kStatementTimeoutMs,
                int lockTimeoutMs = TDM::kLockWaitMs) {
-        edition().storeSettings();
-        DM = new TDM();
-        DM->OS_vemta.StatementTimeoutMs = statementTimeoutMs;
-        DM->OS_vemta.LockTimeoutMs = lockTimeoutMs;
-        form = edition().make();
+        Make(statementTimeoutMs, lockTimeoutMs);
         ASSERT_FALSE(edition().startupFailed()) << messages.texts().join(" | ").toStdString();
         form->resize(1200, 800);
         form->show();
         QCoreApplication::processEvents();
         ASSERT_EQ(form->Windows().size(), 3);
         ASSERT_TRUE(messages.messages().empty()) << messages.texts().join(" | ").toStdString();
+    }
+
+    // The main window made as the program block makes it, not shown yet.
+    void Make(int statementTimeoutMs = TDM::kStatementTimeoutMs,
+              int lockTimeoutMs = TDM::kLockWaitMs) {
+        edition().storeSettings();
+        DM = new TDM();
+        DM->OS_vemta.StatementTimeoutMs = statementTimeoutMs;
+        DM->OS_vemta.LockTimeoutMs = lockTimeoutMs;
+        form = edition().make();
+    }
+    // The SQLite metering file of StartOnSqlite, with its settings.
+    void PrepareSqlite() {
+        const QString metering = MakeSqliteMetering(box);
+        meteringPath = platform::ParseConnectString(metering).path;
+        OpenFixtureConnection(kFixture, metering);
+        WriteConnectionSettings(true, QStringLiteral("demo"), metering, referencePath);
+    }
+    // A plan and contract volume of indicator 3 beyond the numbers the
+    // monitors compute with, in every hour of `day`.
+    void WriteHugePlans(const QDate& day) {
+        for (int h = 1; h <= 24; ++h) {
+            ExecSql(kRef,
+                    QStringLiteral("insert into vemta_kvadrol (id, iddate, \"limit\", limit_rd) "
+                                   "values (3, :d, 1.79e308, 1e300)"),
+                    {{QStringLiteral("d"),
+                      platform::DbDateTimeParam(h == 24 ? platform::WallClock(day, QTime(23, 59))
+                                                        : platform::WallClock(day, QTime(h, 0)))}});
+        }
+    }
+    // What a timer's refresh does, as the refresh timer runs it.
+    void Tick() {
+        const platform::TimerHandlerScope inTimersHandler;
+        edition().tick(form);
+    }
+
+    // Run while the plan input is open (WithThePlanInputOpenEveryBoxStandsInFrontOfIt).
+    void CheckTheBoxesInFrontOfThePlanInput(dialogs::Tf_limits* plan) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(plan));
+        plan->e_val_ppp->setText(QStringLiteral("0"));
+        plan->btn_fill_ppp->click();  // 24 hours to type into
+        dialogs::TzvkDBGrid* grid = plan->DBGrid1;
+        ASSERT_EQ(grid->Model()->rowCount(), 24);
+        grid->setFocus();
+        grid->setCurrentIndex(grid->Model()->index(3, 1));
+        QTest::keyClicks(grid, QStringLiteral("a"));
+        QWidget* editor = grid->InplaceEditor();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, QStringLiteral("bc"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_EQ(messages.messages().size(), 1u);
+        EXPECT_EQ(messages.messages()[0].text, QStringLiteral("«abc» не является числом."));
+        EXPECT_TRUE(messages.messages()[0].waits);
+        EXPECT_EQ(messages.messages()[0].owner, plan);
+        QTest::keyClick(editor, Qt::Key_Escape);
+
+        platform::SetMessageHook(nullptr);  // the real box from here on
+        ExecSql(kFixture,
+                QStringLiteral("alter table %1 rename to away").arg(edition().meteringTable));
+        Tick();
+        QMessageBox* box = platform::OpenErrorBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->text().contains(edition().meteringTable)) << box->text().toStdString();
+        ExpectInFrontOf(box, plan);
+        ExpectShownWithoutActivating(box);
+        EXPECT_EQ(QApplication::activeModalWidget(), plan);
+        ClickOkThroughTheWindowSystem(box);
+        EXPECT_TRUE(QTest::qWaitFor([] { return platform::OpenErrorBox() == nullptr; }));
+        EXPECT_TRUE(plan->isVisible());
+
+        // Asked for by hand it comes again, and stays open as the dialog closes.
+        form->RefreshAll();
+        ExpectInFrontOf(platform::OpenErrorBox(), plan);
     }
 
     // Refreshes every window; how long the screen was held.
@@ -725,15 +796,7 @@ TEST_P(Frame, ValuesLeftOutOnTheAutumnClockChangeDayAreNamedByTheirClockTime) {
 // reported: no corridor, deviation or axis beyond every number, no alarm.
 TEST_P(Frame, APlanBeyondTheLargestNumberIsLeftOutAndReported) {
     StartOnSqlite();
-    const QDate day = form->SelectedDate();
-    for (int h = 1; h <= 24; ++h) {
-        ExecSql(kRef,
-                QStringLiteral("insert into vemta_kvadrol (id, iddate, \"limit\", limit_rd) "
-                               "values (3, :d, 1.79e308, 1e300)"),
-                {{QStringLiteral("d"),
-                  platform::DbDateTimeParam(h == 24 ? platform::WallClock(day, QTime(23, 59))
-                                                    : platform::WallClock(day, QTime(h, 0)))}});
-    }
+    WriteHugePlans(form->SelectedDate());
     edition().writeValue(form, QStringLiteral("5"));
     form->RefreshAll();
     ASSERT_EQ(messages.messages().size(), 1u) << messages.texts().join(" | ").toStdString();
@@ -756,6 +819,56 @@ TEST_P(Frame, APlanBeyondTheLargestNumberIsLeftOutAndReported) {
 
     form->RefreshAll();
     EXPECT_EQ(messages.messages().size(), 1u) << "not again while it stays";
+}
+
+// The plan input (a dialog of both editions) open over the main window: a
+// value the user types that is no number waits in a box in front of the
+// dialog; what the timer's refresh could not read goes to the box that does
+// not wait, which stands in front of the dialog too, leaves the keyboard
+// where the user types and can be closed there. When the dialog closes while
+// that box is open, the box stays in front of the main window.
+TEST_P(Frame, WithThePlanInputOpenEveryBoxStandsInFrontOfIt) {
+    StartOnSqlite();
+    dialogs::f_limits = new dialogs::Tf_limits(form);
+    bool ran = false;
+    WhenModal([&](QWidget* modal) {
+        auto* plan = qobject_cast<dialogs::Tf_limits*>(modal);
+        if (plan != nullptr) {
+            CheckTheBoxesInFrontOfThePlanInput(plan);
+        } else {
+            ADD_FAILURE() << "not the plan input";
+        }
+        ran = true;
+        dialogs::f_limits->btn_cancel->click();
+    });
+    form->N5->trigger();
+    ASSERT_TRUE(ran);
+    QMessageBox* box = platform::OpenErrorBox();
+    ASSERT_NE(box, nullptr) << "the box went with the dialog";
+    ExpectInFrontOf(box, form);
+    ClickOkThroughTheWindowSystem(box);
+    EXPECT_TRUE(QTest::qWaitFor([] { return platform::OpenErrorBox() == nullptr; }));
+}
+
+// At start the first loading leaves values out; the main window is shown
+// maximised once its windows are built, after the box was asked for: the box
+// appears when the main window is on the screen, in front of it.
+TEST_P(Frame, AtStartTheBoxOfValuesLeftOutStandsInFrontOfTheMainWindow) {
+    PrepareSqlite();
+    WriteHugePlans(platform::WallClockNow().date());
+    platform::SetMessageHook(nullptr);  // the real box
+    Make();
+    ASSERT_FALSE(edition().startupFailed());
+    const BoxShowings showings(form);
+    form->ShowMaximizedOnScreen();
+    ASSERT_TRUE(QTest::qWaitFor([] { return platform::OpenErrorBox() != nullptr; }, 30000));
+    EXPECT_TRUE(platform::OpenErrorBox()->text().contains(QStringLiteral("1.79e+308")))
+        << platform::OpenErrorBox()->text().toStdString();
+    EXPECT_EQ(showings.shown, 1);
+    EXPECT_TRUE(showings.windowExposed);
+    ExpectInFrontOf(platform::OpenErrorBox(), form);
+    ClickOkThroughTheWindowSystem(platform::OpenErrorBox());
+    EXPECT_TRUE(QTest::qWaitFor([] { return platform::OpenErrorBox() == nullptr; }));
 }
 
 // "&Каскадом": each window most of the area large, one title bar further

@@ -66,6 +66,7 @@ TEST(ApplicationErrorBox, AnErrorEscapingAHandlerIsShownWithItsText) {
     EXPECT_EQ(messages.messages()[0].kind, platform::MessageKind::Error);
     EXPECT_EQ(messages.messages()[0].text,
               QStringLiteral("ORA-00942: table or view does not exist"));
+    EXPECT_TRUE(messages.messages()[0].waits);  // no timer's handler
 }
 
 // The error box never waits: what it shows follows the reports; a fault the
@@ -99,7 +100,11 @@ TEST(ApplicationErrorBox, FollowsTheReportsWithoutWaiting) {
          busy},
         {"another replaces it", [&] { platform::ReportErrors({gone}, {value}); },
          gone + "\n" + value},
-        {"a handler's error is added", [&] { platform::ShowApplicationError(handler); },
+        {"a timer's handler's error is added",
+         [&] {
+             const platform::TimerHandlerScope inTimersHandler;
+             platform::ShowApplicationError(handler);
+         },
          gone + "\n" + value + "\n" + handler},
         {"no fault: the notices stay", [&] { platform::ReportErrors({}, {}); },
          value + "\n" + handler},
