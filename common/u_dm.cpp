@@ -2,6 +2,8 @@
 
 #include "connect_databases.h"
 #include "platform/core/compname.h"
+#include "platform/core/connect_string.h"
+#include "platform/core/server_ping.h"
 
 namespace common {
 
@@ -58,6 +60,30 @@ platform::WaitRound TDM::BeginRefresh() {
                               std::chrono::milliseconds(kLockWaitMs)};
     EnsureMeteringSession(OS_vemta);
     return round;
+}
+
+bool TDM::Answering(const QStringList& meteringTables) {
+    using std::chrono::milliseconds;
+    try {
+        if (!platform::SqliteFileAnswers(kReferenceConnection, milliseconds(kProbeMs))) {
+            return false;
+        }
+        const platform::ConnectTarget target = platform::ParseConnectString(OS_vemta.LogonDatabase);
+        if (target.kind == platform::ConnectTarget::Kind::Sqlite) {
+            return platform::SqliteFileAnswers(kMeteringConnection, milliseconds(kProbeMs));
+        }
+        if (OS_vemta.Lost()) {
+            // Logging on to a server that does not answer would hold the
+            // screen for the whole connect timeout.
+            if (platform::ServerAccepts(target, milliseconds(kPingWaitMs)) != true ||
+                !EnsureMeteringSession(OS_vemta)) {
+                return false;
+            }
+        }
+        return OS_vemta.Answers(meteringTables, milliseconds(kProbeMs));
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 TDM::~TDM() {

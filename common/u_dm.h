@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "platform/core/dataset.h"
@@ -40,6 +41,20 @@ class TDM {
     // kLockWaitMs, and what a server has not answered kRefreshDeadlineMs
     // after the start is cut off.
     [[nodiscard]] platform::WaitRound BeginRefresh();
+
+    // Whether both databases answer at once and the metering tables
+    // `meteringTables` can be read: asked before an automatic refresh while
+    // the last refresh failed, so that a fault that lasts holds the screen
+    // for a moment only (kProbeMs at most for a database, kPingWaitMs for a
+    // server that has to be found again), not for a refresh's deadline. A
+    // lost metering session is logged on again here once its server accepts
+    // connections. Throws nothing.
+    bool Answering(const QStringList& meteringTables);
+
+    // Longest probe of a database that answers at once.
+    static constexpr int kProbeMs = 250;
+    // Longest wait for a server to say whether it accepts connections.
+    static constexpr int kPingWaitMs = 150;
 
     // Longest run or lock wait of a metering statement on a server, kept by
     // the server: the session stays usable.

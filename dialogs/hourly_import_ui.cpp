@@ -84,9 +84,10 @@ TzvkColumn HourIntervalColumn() {
     return interval;
 }
 
-void FitDayGrid(TzvkDBGrid* grid, int columnsWidth) {
+void FitDayGrid(TzvkDBGrid* grid) {
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
-    grid->setMinimumWidth(columnsWidth + grid->verticalHeader()->width() + 24);
+    grid->SetRowsInSizeHint(24);  // the hours of a day
+    grid->setMinimumWidth(platform::GridSizeFor(grid, 0).width());
 }
 
 void EnterMovesDown(TzvkDBGrid* grid, platform::DataSet& q, int key) {

@@ -56,9 +56,9 @@ QLineEdit* NewCoordinateField(QWidget* parent, const QString& name);
 // hour key ("00:00-01:00" ... "23:00-00:00").
 TzvkColumn HourIntervalColumn();
 
-// The grid of a day: rows as high as their text needs, so that most of the
-// day shows at once, and never narrower than its columns (`columnsWidth`).
-void FitDayGrid(TzvkDBGrid* grid, int columnsWidth);
+// The grid of a day: rows as high as their text needs; it asks for room for
+// the 24 hours of the day whole, and is never narrower than its columns.
+void FitDayGrid(TzvkDBGrid* grid);
 
 // Enter in the grid of a day's rows `q`: the next row becomes current, which
 // posts the row just typed; the 24th row stays where it is.

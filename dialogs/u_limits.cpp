@@ -81,9 +81,11 @@ Tf_limits::Tf_limits(QWidget* parent)
     OD = NewWorkbookFileDialog(this);
     platform::KeepWithinScreen(OD);
 
-    auto* layout = new QVBoxLayout(ScrollingBody(QSize(290, 680), QSize(400, 680)));
+    auto* layout = new QVBoxLayout;
     layout->addWidget(PageControl1, 1);
     layout->addLayout(ButtonRow(btn_ok, btn_cancel));
+    // 400 × 680, or larger where the grid asks for room for the day's 24 hours.
+    ScrollingBody(layout, QSize(290, 680), QSize(400, 680));
     ConnectHandlers();
     // FormCreate
     ExcelLcid = kExcelLcid;
@@ -123,7 +125,7 @@ QWidget* Tf_limits::CreatePlanPage() {
     TzvkColumn rd(TLimitsDay::kRdColumn, QStringLiteral("РД, кВт"), 78);
     rd.Numeric = true;
     DBGrid1->SetDataSet(&Limits.q_limits, {HourIntervalColumn(), ppp, rd});
-    FitDayGrid(DBGrid1, 84 + 78 + 78);
+    FitDayGrid(DBGrid1);
 
     auto* dateRow = new QHBoxLayout;
     dateRow->addWidget(InputLabel(QStringLiteral("Дата"), page));

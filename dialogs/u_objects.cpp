@@ -49,6 +49,9 @@ Tf_objects::Tf_objects(QWidget* parent)
     SG->setSelectionBehavior(QAbstractItemView::SelectRows);
     SG->setSelectionMode(QAbstractItemView::SingleSelection);
     SG->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FitCompositionColumns();
+    // Never narrower than its columns as designed, their titles whole.
+    SG->setMinimumWidth(platform::GridSizeFor(SG, 0).width());
     btn_add_sp =
         FlatButton(group, QStringLiteral("btn_add_sp"), QString(), QStyle::SP_FileDialogNewFolder);
     btn_add_sp->setToolTip(QStringLiteral("Добавить объект"));
@@ -152,11 +155,6 @@ void Tf_objects::LoadComposition() {
     const int n = static_cast<int>(ArrSostav.size());
     SG->clearContents();
     SG->setRowCount(std::max(n, 1));
-    SG->setHorizontalHeaderLabels(
-        {QStringLiteral("Наименование"), QStringLiteral("Прием/отдача"), QStringLiteral("Знак")});
-    platform::SetColumnWidthForTitle(SG, 0, 250);
-    platform::SetColumnWidthForTitle(SG, 1, 100);
-    platform::SetColumnWidthForTitle(SG, 2, 30);
     for (int i = 0; i < n; ++i) {
         const TSostav& s = ArrSostav[static_cast<size_t>(i)];
         SG->setItem(i, 0, new QTableWidgetItem(s.name));
@@ -169,6 +167,10 @@ void Tf_objects::LoadComposition() {
         sign->setTextAlignment(Qt::AlignCenter);
         SG->setItem(i, 2, sign);
     }
+    FitCompositionColumns();
+    // A longer name widens the dialog, as far as the screen allows; beyond
+    // that the grid scrolls.
+    GrowWithinScreen(QSize(platform::GridSizeFor(SG, 0).width() - SG->width(), 0));
     int row = 0;
     if (lastFeeder) {
         const auto found = std::find_if(ArrSostav.begin(), ArrSostav.end(), [&](const TSostav& s) {
@@ -178,6 +180,14 @@ void Tf_objects::LoadComposition() {
                                        : std::clamp(lastRow, 0, std::max(n - 1, 0));
     }
     SG->setCurrentCell(row, 0);
+}
+
+void Tf_objects::FitCompositionColumns() {
+    SG->setHorizontalHeaderLabels(
+        {QStringLiteral("Наименование"), QStringLiteral("Прием/отдача"), QStringLiteral("Знак")});
+    platform::SetColumnWidthForContents(SG, 0, 250);
+    platform::SetColumnWidthForContents(SG, 1, 100);
+    platform::SetColumnWidthForContents(SG, 2, 30);
 }
 
 TIndicator Tf_objects::ShownIndicator() const {

@@ -45,6 +45,9 @@ class Tf_objects : public platform::ModalForm {
     void done(int result) override;
 
   private:
+    // The titles of the composition grid; each column as wide as its design,
+    // its title and its cells need.
+    void FitCompositionColumns();
     // The indicator as the controls show it; throws platform::Error when the
     // percent is not a whole number.
     TIndicator ShownIndicator() const;

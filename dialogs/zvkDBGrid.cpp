@@ -168,6 +168,17 @@ void TzvkDBGrid::FitColumns() {
     for (int i = 0; i < ColumnCount(); ++i) {
         platform::SetColumnWidthForTitle(this, i, Column(i).Width);
     }
+    updateGeometry();  // the size hint follows the columns
+}
+
+void TzvkDBGrid::SetRowsInSizeHint(int rows) {
+    rowsInSizeHint_ = rows;
+    updateGeometry();
+}
+
+QSize TzvkDBGrid::sizeHint() const {
+    return rowsInSizeHint_ > 0 ? platform::GridSizeFor(this, rowsInSizeHint_)
+                               : QTableView::sizeHint();
 }
 
 bool TzvkDBGrid::ShowsSelection() const {

@@ -73,6 +73,11 @@ class TzvkDBGrid : public QTableView {
     TzvkGridOptions Options() const { return options_; }
     void SetOptions(TzvkGridOptions options);
 
+    // The grid asks for room for every column and `rows` rows whole (its
+    // size hint); 0, the default, asks for what any scroll area asks for.
+    void SetRowsInSizeHint(int rows);
+    QSize sizeHint() const override;
+
     // Side of the check box of BoolSwitch columns, centred in the cell.
     int StdImageSize() const { return stdImageSize_; }
     void SetStdImageSize(int size);
@@ -136,6 +141,7 @@ class TzvkDBGrid : public QTableView {
     std::vector<TzvkColumn> columns_;
     TzvkGridOptions options_ = dgEditing | dgTitles | dgIndicator;
     int stdImageSize_ = 16;
+    int rowsInSizeHint_ = 0;
 };
 
 }  // namespace dialogs

@@ -24,6 +24,7 @@ class TMDIChild_Temperature : public TMDIChild {
     // Its table is scrolled with ScrollToLastValue.
     void ScrollToLastData() override;
     bool IsTemperatureWindow() const override { return true; }
+    QString ReportName() const override { return QStringLiteral("Температура"); }
 
     // One whole refresh for the period.
     virtual void RefreshTemperature(const Period& period);
@@ -36,7 +37,6 @@ class TMDIChild_Temperature : public TMDIChild {
 
   protected:
     void ClearRows() override;
-    QString ReportName() const override { return QStringLiteral("Температура"); }
 
   private:
     void FillTableAndChart(const Period& period);

@@ -4,6 +4,7 @@
 #include <QList>
 
 #include "common/core/u_excel.h"
+#include "hourly/core/FeederData.h"
 #include "hourly/core/HourlyPeriod.h"
 #include "monitor_shared/MdiFrame.h"
 
@@ -96,6 +97,7 @@ class TMainForm : public monitor::MdiFrame {
     // The rebuild: the indicator made current, then its window; after the
     // indicator windows the temperature window.
     void MakeIndicatorWindow(const monitor::IndicatorInfo& indicator) override;
+    QString MeteringTable() const override { return FeederDataQuery::kTable; }
     void AfterIndicatorWindows() override;
 
   private:

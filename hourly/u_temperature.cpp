@@ -64,9 +64,11 @@ Tf_temperature::Tf_temperature(QWidget* parent)
     OD = NewWorkbookFileDialog(this);
     platform::KeepWithinScreen(OD);
 
-    auto* layout = new QVBoxLayout(ScrollingBody(QSize(290, 649), QSize(330, 649)));
+    auto* layout = new QVBoxLayout;
     layout->addWidget(PageControl1, 1);
     layout->addLayout(ButtonRow(BitBtn1, BitBtn2));
+    // 330 × 649, or larger where the grid asks for room for the day's 24 hours.
+    ScrollingBody(layout, QSize(290, 649), QSize(330, 649));
     ConnectHandlers();
     // FormCreate
     ExcelLcid = kExcelLcid;
@@ -89,7 +91,7 @@ QWidget* Tf_temperature::CreateInputPage() {
     TzvkColumn temperature(QStringLiteral("temperature"), QStringLiteral("Температура, С"), 100);
     temperature.Numeric = true;
     DBGrid1->SetDataSet(&Temperatures.q_temperature, {HourIntervalColumn(), temperature});
-    FitDayGrid(DBGrid1, 84 + 100);
+    FitDayGrid(DBGrid1);
 
     auto* dateRow = new QHBoxLayout;
     dateRow->addWidget(InputLabel(QStringLiteral("Дата"), page));

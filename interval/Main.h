@@ -4,6 +4,7 @@
 #include <QList>
 #include <functional>
 
+#include "interval/core/IntervalData.h"
 #include "interval/core/IntervalPeriod.h"
 #include "monitor_shared/MdiFrame.h"
 
@@ -115,6 +116,7 @@ class TMainForm : public monitor::MdiFrame {
     // current, then its window.
     void BeforeBuild() override;
     void MakeIndicatorWindow(const monitor::IndicatorInfo& indicator) override;
+    QString MeteringTable() const override { return IntervalDataQuery::kTable; }
 
   private:
     void CreateComponents();

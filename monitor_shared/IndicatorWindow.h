@@ -56,6 +56,8 @@ class IndicatorWindow : public QWidget {
     void SetStale(bool stale);
     bool Stale() const { return stale_; }
     virtual bool IsTemperatureWindow() const { return false; }
+    // The name a report of the window names it by: its indicator's.
+    virtual QString ReportName() const { return IndicatorName; }
 
     int Tag = 0;
     int IndicatorId = 0;
@@ -137,8 +139,6 @@ class IndicatorWindow : public QWidget {
     void ClearProblems() { problems_.clear(); }
     QStringList& Problems() { return problems_; }
     void ThrowProblems();
-    // The name a report of the window begins with: its indicator's.
-    virtual QString ReportName() const { return IndicatorName; }
 
     // Reads the indicator's feeders into q_sostav.
     void OpenComposition();

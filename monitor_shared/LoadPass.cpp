@@ -79,8 +79,9 @@ bool InputBlocked::BelongsToWindow(QObject* object) const {
     return false;
 }
 
-LoadPasses::LoadPasses(QWidget* window, std::function<void(IndicatorWindow*)> loaded)
-    : window_(window), loaded_(std::move(loaded)) {}
+LoadPasses::LoadPasses(QWidget* window, std::function<void(IndicatorWindow*)> loaded,
+                       std::function<bool()> answering)
+    : window_(window), loaded_(std::move(loaded)), answering_(std::move(answering)) {}
 
 void LoadPasses::RunAutomatically(const std::function<void()>& work) {
     const bool outer = automaticRun_;
@@ -94,8 +95,23 @@ void LoadPasses::RunAutomatically(const std::function<void()>& work) {
     automaticRun_ = outer;
 }
 
-bool LoadPasses::AutomaticRefreshWaits() const {
-    return automaticRun_ && !automatic_.MayStart(AutomaticRefreshes::Clock::now());
+bool LoadPasses::AutomaticRefreshWaits() {
+    if (!automaticRun_ || current_ != nullptr) {
+        return false;
+    }
+    switch (automatic_.TurnAt(AutomaticRefreshes::Clock::now())) {
+        case AutomaticRefreshes::Turn::Run:
+            return false;
+        case AutomaticRefreshes::Turn::Wait:
+            return true;
+        case AutomaticRefreshes::Turn::Probe:
+            break;
+    }
+    if (answering_ && !answering_()) {
+        return true;
+    }
+    automatic_.Answered();
+    return false;
 }
 
 LoadPass::LoadPass(LoadPasses& passes)
@@ -120,11 +136,11 @@ LoadPass::~LoadPass() {
     round_.reset();
     // An error that ends the pass itself (the indicator list cannot be
     // read) goes to the error box on its own way.
-    const bool failed = !faults_.isEmpty() || std::uncaught_exceptions() > exceptions_;
+    const bool failed = !faults_.empty() || std::uncaught_exceptions() > exceptions_;
     const Clock::time_point ended = Clock::now();
     passes_.automatic_.Ended(failed, ended - started_, ended);
     try {
-        platform::ReportErrors(faults_, notices_, byUser_);
+        platform::ReportErrors(FaultLines(faults_), notices_, byUser_, FaultIdentity(faults_));
     } catch (...) {
         // Nothing leaves a destructor; the windows show what is stale.
     }
@@ -142,7 +158,10 @@ void LoadPass::Load(IndicatorWindow* child, const std::function<void()>& load) {
         pass.notices_ << platform::ErrorText(e);
     } catch (const std::exception& e) {
         child->SetStale(true);
-        pass.faults_ << platform::ErrorText(e);
+        const auto* database = dynamic_cast<const platform::DatabaseError*>(&e);
+        pass.faults_.push_back({child->ReportName(),
+                                database != nullptr ? database->kind() : platform::DbFault::Other,
+                                platform::ErrorText(e)});
     }
 }
 

@@ -5,8 +5,10 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "monitor_shared/core/automatic_refresh.h"
+#include "monitor_shared/core/round_faults.h"
 #include "platform/core/db_waits.h"
 
 class QWidget;
@@ -45,8 +47,11 @@ class LoadPass;
 class LoadPasses {
   public:
     // `window`: the main window whose input a pass keeps away; `loaded`: its
-    // reaction to what a window shows after a loading that read its data.
-    LoadPasses(QWidget* window, std::function<void(IndicatorWindow*)> loaded);
+    // reaction to what a window shows after a loading that read its data;
+    // `answering`: whether the databases answer at once (the probe before an
+    // automatic refresh while the last refresh failed; it throws nothing).
+    LoadPasses(QWidget* window, std::function<void(IndicatorWindow*)> loaded,
+               std::function<bool()> answering);
 
     // The pace of the automatic refreshes.
     AutomaticRefreshes& Automatic() { return automatic_; }
@@ -55,15 +60,17 @@ class LoadPasses {
     // automatic ones.
     void RunAutomatically(const std::function<void()>& work);
 
-    // An automatic refresh that has to wait for its turn now, since a
-    // database keeps failing.
-    bool AutomaticRefreshWaits() const;
+    // An automatic refresh that does not run now, since a database keeps
+    // failing: it has to wait for its turn, or the databases do not answer
+    // the probe.
+    bool AutomaticRefreshWaits();
 
   private:
     friend class LoadPass;
 
     QWidget* window_;
     std::function<void(IndicatorWindow*)> loaded_;
+    std::function<bool()> answering_;
     LoadPass* current_ = nullptr;  // the pass loading windows now
     AutomaticRefreshes automatic_;
     bool automaticRun_ = false;  // a timer's handler refreshes now
@@ -100,8 +107,8 @@ class LoadPass {
     Clock::time_point started_;
     std::optional<platform::WaitRound> round_;
     std::optional<InputBlocked> blocked_;
-    QStringList faults_;   // what could not be read
-    QStringList notices_;  // values left out
+    std::vector<WindowFault> faults_;  // what could not be read
+    QStringList notices_;              // values left out
 };
 
 }  // namespace monitor

@@ -175,6 +175,10 @@ void MdiFrame::AddIndicatorWindow(IndicatorWindow* child, const QString& caption
 
 // ---- refresh and rebuild ---------------------------------------------------
 
+bool MdiFrame::DatabasesAnswer() const {
+    return DM != nullptr && DM->Answering({MeteringTable()});
+}
+
 void MdiFrame::RunAutomatically(const std::function<void()>& work) {
     passes_.RunAutomatically(work);
 }

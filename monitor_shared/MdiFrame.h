@@ -50,8 +50,9 @@ class MdiFrame : public QMainWindow, public program::ProgramState {
     // marked stale when it could not be read and passed to ChildRefreshed
     // otherwise. Exactly three windows are tiled side by side again. An
     // automatic refresh (RunAutomatically) while a database keeps failing
-    // waits its turn (AutomaticRefreshes): it then only marks the windows as
-    // not current.
+    // waits its turn or runs only when the databases answer a probe
+    // (AutomaticRefreshes): otherwise it only marks the windows as not
+    // current.
     void RefreshAll();
     // The pace of the automatic refreshes.
     AutomaticRefreshes& Automatic() { return passes_.Automatic(); }
@@ -192,6 +193,8 @@ class MdiFrame : public QMainWindow, public program::ProgramState {
     virtual void BeforeBuild() {}
     // The window of one indicator to be shown (AddIndicatorWindow).
     virtual void MakeIndicatorWindow(const IndicatorInfo& indicator) = 0;
+    // The metering table the edition's windows read.
+    virtual QString MeteringTable() const = 0;
     // After the indicator windows of a rebuild were made.
     virtual void AfterIndicatorWindows() {}
 
@@ -274,6 +277,11 @@ class MdiFrame : public QMainWindow, public program::ProgramState {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // Whether both databases answer at once and the edition's metering table
+    // can be read (the probe before an automatic refresh while the last one
+    // failed).
+    bool DatabasesAnswer() const;
+
     // The steps of a rebuild: the workstation's indicators re-read into the
     // data module's list; `make` called for every indicator of the list that
     // is to be shown (show_default 1), in the list's order.
@@ -283,7 +291,8 @@ class MdiFrame : public QMainWindow, public program::ProgramState {
     void MakeWindowActions();
 
     CommandDialogs commandDialogs_;
-    LoadPasses passes_{this, [this](IndicatorWindow* child) { ChildRefreshed(child); }};
+    LoadPasses passes_{this, [this](IndicatorWindow* child) { ChildRefreshed(child); },
+                       [this] { return DatabasesAnswer(); }};
     bool shown_ = false;
 };
 

@@ -18,7 +18,7 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     } catch (const std::exception& e) {
         ShowApplicationError(e);
     } catch (...) {
-        ShowApplicationError(QStringLiteral("Unknown error"));
+        ShowApplicationError(UnknownErrorText());
     }
     return false;
 }

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include "front_box.h"
 #include "platform/core/errors.h"
 #include "platform/core/timer.h"
 
@@ -14,6 +15,25 @@ namespace {
 MessageHook& Hook() {
     static MessageHook hook;
     return hook;
+}
+
+// Where the box a hook receives now would stand, and whether it would wait.
+struct HookedBox {
+    QWidget* owner = nullptr;
+    bool waits = false;
+};
+
+HookedBox& Hooked() {
+    static HookedBox hooked;
+    return hooked;
+}
+
+bool CallHook(MessageKind kind, const QString& caption, const QString& text, const HookedBox& box) {
+    const HookedBox outer = Hooked();
+    Hooked() = box;
+    const bool answer = Hook()(kind, caption, text);
+    Hooked() = outer;
+    return answer;
 }
 
 // Texts of the programs use "\r" as the line break of a message.
@@ -54,23 +74,40 @@ void SetUp(QMessageBox& box, MessageKind kind, const QString& caption, const QSt
 }
 
 void AddNotice(const QString& text);
+// The error box's window, also while it is hidden; null before it is made.
+QWidget* ErrorBoxWindow();
 
-// A box that waits until the user closes it; inside a timer's handler,
-// where nothing may wait for the user, a message goes to the error box.
+// The boxes that wait for the user now, one in another.
+int& WaitingBoxes() {
+    static int waiting = 0;
+    return waiting;
+}
+
+// A box that waits until the user closes it, in front of the window in use
+// (never the error box). Inside a timer's handler, where nothing may wait
+// for the user, and while a box waits already (the user cannot have acted
+// meanwhile: the error comes from the work the event loop does, a repaint
+// for one), an information or an error goes to the error box instead.
 bool Show(MessageKind kind, const QString& caption, const QString& text) {
-    if (kind != MessageKind::Question && InTimerHandler()) {
+    if (kind != MessageKind::Question && (InTimerHandler() || WaitingBoxes() > 0)) {
         AddNotice(text);
         return false;
     }
-    if (Hook()) {
-        return Hook()(kind, caption, text);
-    }
-    if (!HasWidgets()) {
+    if (!Hook() && !HasWidgets()) {
         return false;
     }
-    QMessageBox box;
-    SetUp(box, kind, caption, text);
-    return box.exec() == QMessageBox::Yes;
+    QWidget* owner = WindowInUse(ErrorBoxWindow());
+    if (Hook()) {
+        return CallHook(kind, caption, text, {owner, true});
+    }
+    // Its window may go while it waits (and take the box along).
+    QPointer<QMessageBox> box = new QMessageBox(owner);
+    SetUp(*box, kind, caption, text);
+    ++WaitingBoxes();
+    const int result = box->exec();
+    --WaitingBoxes();
+    delete box;
+    return result == QMessageBox::Yes;
 }
 
 // The one error box and what it shows (see ReportErrors).
@@ -81,12 +118,17 @@ class ErrorBox {
         return instance;
     }
 
-    void Report(const QStringList& faults, const QStringList& notices, bool byUser) {
+    void Report(const QStringList& faults, const QStringList& notices, bool byUser,
+                const QStringList& identity) {
         QStringList current = faults;
         current.removeDuplicates();
-        if (current.isEmpty() || current != acknowledged_ || byUser) {
+        QStringList key = identity.isEmpty() ? current : identity;
+        key.sort();
+        key.removeDuplicates();
+        if (current.isEmpty() || key != acknowledged_ || byUser) {
             acknowledged_.clear();
             faults_ = current;
+            faultsKey_ = key;
         } else {
             faults_.clear();  // the user has seen them; they stay the same
         }
@@ -103,15 +145,17 @@ class ErrorBox {
     }
 
     QMessageBox* Open() const { return box_ && box_->isVisible() ? box_.data() : nullptr; }
+    QMessageBox* Window() const { return box_.data(); }
 
     // Nothing shown, nothing seen.
     void Reset() {
         faults_.clear();
+        faultsKey_.clear();
         notices_.clear();
         acknowledged_.clear();
         shown_.clear();
-        if (box_) {
-            box_->hide();
+        if (front_) {
+            front_->Hide();
         }
     }
 
@@ -129,8 +173,8 @@ class ErrorBox {
     void Update() {
         const QString text = Text();
         if (text.isEmpty()) {
-            if (box_) {
-                box_->hide();
+            if (front_) {
+                front_->Hide();
             }
             shown_.clear();
             return;
@@ -140,7 +184,7 @@ class ErrorBox {
         }
         shown_ = text;
         if (Hook()) {
-            Hook()(MessageKind::Error, ApplicationTitle(), text);
+            CallHook(MessageKind::Error, ApplicationTitle(), text, {WindowInUse(), false});
             Closed();
             return;
         }
@@ -148,45 +192,41 @@ class ErrorBox {
             return;
         }
         if (!box_) {
-            box_ = new QMessageBox(MainWindow());
+            box_ = new QMessageBox();
             box_->setWindowModality(Qt::NonModal);
             box_->setAttribute(Qt::WA_DeleteOnClose, false);
+            front_ = new FrontBox(box_);
             QObject::connect(box_, &QMessageBox::finished, box_, [this] { Closed(); });
         }
         SetUp(*box_, MessageKind::Error, ApplicationTitle(), text);
-        if (!box_->isVisible()) {
-            box_->show();
-            box_->raise();
-        }
+        front_->Show();
     }
 
     // The user closed the box: the faults it showed count as seen.
     void Closed() {
-        acknowledged_ = faults_;
+        if (!faults_.isEmpty()) {
+            acknowledged_ = faultsKey_;
+        }
         faults_.clear();
         notices_.clear();
         shown_.clear();
     }
 
-    // The box stands over the program's main window, where there is one.
-    static QWidget* MainWindow() {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (widget->inherits("QMainWindow") && widget->isVisible()) {
-                return widget;
-            }
-        }
-        return nullptr;
-    }
-
     QStringList faults_;
     QStringList notices_;
-    QStringList acknowledged_;
+    QStringList faultsKey_;     // what makes the faults shown the same ones
+    QStringList acknowledged_;  // that of the faults the user closed the box on
     QString shown_;
     QPointer<QMessageBox> box_;
+    QPointer<FrontBox> front_;  // keeps box_ in front of the window in use
 };
 
 void AddNotice(const QString& text) {
     ErrorBox::Instance().AddNotices({text});
+}
+
+QWidget* ErrorBoxWindow() {
+    return ErrorBox::Instance().Window();
 }
 
 }  // namespace
@@ -205,12 +245,13 @@ bool AskYesNo(const QString& text) {
     return Show(MessageKind::Question, QStringLiteral("Внимание!!!"), text);
 }
 
-void ReportErrors(const QStringList& faults, const QStringList& notices, bool byUser) {
-    ErrorBox::Instance().Report(faults, notices, byUser);
+void ReportErrors(const QStringList& faults, const QStringList& notices, bool byUser,
+                  const QStringList& identity) {
+    ErrorBox::Instance().Report(faults, notices, byUser, identity);
 }
 
 void ShowApplicationError(const QString& text) {
-    AddNotice(text);
+    Show(MessageKind::Error, ApplicationTitle(), text);
 }
 
 void ShowApplicationError(const std::exception& e) {
@@ -227,6 +268,14 @@ void ShowApplicationErrorAndWait(const std::exception& e) {
 
 QMessageBox* OpenErrorBox() {
     return ErrorBox::Instance().Open();
+}
+
+QWidget* HookedBoxOwner() {
+    return Hooked().owner;
+}
+
+bool HookedBoxWaits() {
+    return Hooked().waits;
 }
 
 }  // namespace platform

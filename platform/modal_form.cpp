@@ -1,6 +1,7 @@
 #include "modal_form.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -10,6 +11,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QShowEvent>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -30,6 +32,52 @@ QGroupBox* BoldGroupBox(const QString& title, QWidget* parent) {
 void SetColumnWidthForTitle(QTableView* grid, int column, int width) {
     grid->setColumnWidth(column,
                          std::max(width, grid->horizontalHeader()->sectionSizeHint(column)));
+}
+
+void SetColumnWidthForContents(QTableView* grid, int column, int width) {
+    // What the grid's own sizing asks of its delegate, for every row rather
+    // than only for those in view.
+    QStyleOptionViewItem option;
+    option.initFrom(grid->viewport());
+    option.font = grid->font();
+    option.fontMetrics = grid->fontMetrics();
+    const QAbstractItemModel* model = grid->model();
+    int cells = 0;
+    if (model != nullptr) {
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, column);
+            cells =
+                std::max(cells, grid->itemDelegateForIndex(index)->sizeHint(option, index).width());
+        }
+    }
+    // The grid line takes a pixel of the cell.
+    const int line = grid->showGrid() ? 1 : 0;
+    SetColumnWidthForTitle(grid, column, std::max(width, cells + line));
+}
+
+QSize GridSizeFor(const QTableView* grid, int rows) {
+    const QHeaderView* top = grid->horizontalHeader();
+    const QHeaderView* left = grid->verticalHeader();
+    // A header is as wide as the grid makes it: its size hint within its
+    // least and greatest size.
+    const int leftWidth = left->isHidden() ? 0
+                                           : std::clamp(left->sizeHint().width(),
+                                                        left->minimumWidth(), left->maximumWidth());
+    const int topHeight = top->isHidden() ? 0
+                                          : std::clamp(top->sizeHint().height(),
+                                                       top->minimumHeight(), top->maximumHeight());
+    int columns = 0;
+    for (int column = 0; column < top->count(); ++column) {
+        if (!grid->isColumnHidden(column)) {
+            columns += grid->columnWidth(column);
+        }
+    }
+    const int bar = grid->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+                        ? 0
+                        : grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+    const int frame = 2 * grid->frameWidth();
+    return QSize(frame + leftWidth + columns + bar,
+                 frame + topHeight + rows * left->defaultSectionSize());
 }
 
 QFont RegularFont() {
@@ -84,8 +132,10 @@ bool Fits(const QSize& size, const QSize& room) {
     return size.width() <= room.width() && size.height() <= room.height();
 }
 
-// The room for `window` on its screen, less the window manager's frame: as
-// measured once the window was shown, else a title bar and thin borders.
+// The room for `window` on its screen, less the window manager's frame: at
+// least a title bar and thin borders, more where the frame measured once the
+// window was shown is larger. So a window is fitted alike before and after it
+// was first shown.
 // Invalid without a screen.
 QSize Room(const QWidget* window) {
     const QWidget* anchor =
@@ -95,12 +145,13 @@ QSize Room(const QWidget* window) {
         return QSize();
     }
     QMargins frame(4, window->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4, 4, 4);
-    if (window->testAttribute(Qt::WA_WState_Created) &&
-        window->frameGeometry() != window->geometry()) {
+    if (window->testAttribute(Qt::WA_WState_Created)) {
         const QRect outer = window->frameGeometry();
         const QRect inner = window->geometry();
-        frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
-                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+        frame = QMargins(std::max(frame.left(), inner.left() - outer.left()),
+                         std::max(frame.top(), inner.top() - outer.top()),
+                         std::max(frame.right(), outer.right() - inner.right()),
+                         std::max(frame.bottom(), outer.bottom() - inner.bottom()));
     }
     return shownOn->availableGeometry().size() -
            QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
@@ -164,6 +215,24 @@ void SizeToRoom(QWidget* window, const QScrollArea* area, const QSize& room) {
     window->resize(area->property(kDesign).toSize().expandedTo(needed).boundedTo(room));
 }
 
+// Moves `window`, shown, back into the available area of its screen where its
+// frame reaches beyond it, as far as it fits there.
+void MoveOntoScreen(QWidget* window) {
+    const QScreen* shownOn = window->screen();
+    if (shownOn == nullptr) {
+        return;
+    }
+    const QRect area = shownOn->availableGeometry();
+    // Until the window manager tells the frame, Qt may give a frame smaller
+    // than the window.
+    const QRect frame = window->frameGeometry().united(window->geometry());
+    const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+    const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+    if (x != frame.left() || y != frame.top()) {
+        window->move(x, y);  // a window's position is that of its frame
+    }
+}
+
 }  // namespace
 
 QScrollArea* ContentsScrollArea(const QWidget* window) {
@@ -192,12 +261,29 @@ void KeepWithinScreen(QWidget* window) {
     SizeToRoom(window, area, room);
 }
 
-QWidget* ModalForm::ScrollingBody(const QSize& minimum, const QSize& design) {
+void ModalForm::ScrollingBody(QLayout* contents, const QSize& minimum, const QSize& design) {
     QScrollArea* area = NewContentsArea(this, minimum, design);
+    area->widget()->setLayout(contents);  // its margins come with it
+    const QSize asked = design.expandedTo(contents->sizeHint());
+    area->setProperty(kDesign, asked);
     FillWith(this, area);
     setMinimumSize(minimum);
-    resize(design);
-    return area->widget();
+    resize(asked);
+}
+
+void ModalForm::GrowWithinScreen(const QSize& more) {
+    if (!isVisible()) {
+        return;
+    }
+    const QRect before = geometry();
+    const QSize room = Room(this);
+    const QSize wanted = size() + more.expandedTo(QSize(0, 0));
+    resize((room.isValid() ? wanted.boundedTo(room) : wanted).expandedTo(size()));
+    if (size() != before.size()) {
+        // It grows around its centre, where it was placed.
+        move(pos() + before.center() - geometry().center());
+    }
+    MoveOntoScreen(this);
 }
 
 void ModalForm::CancelOnEscape(QAbstractButton* cancel) {

@@ -24,6 +24,15 @@ QGroupBox* BoldGroupBox(const QString& title, QWidget* parent);
 // the grid's font, so that the title is never cut.
 void SetColumnWidthForTitle(QTableView* grid, int column, int width);
 
+// Gives a grid column `width` pixels, or more where its title or the text of
+// one of its cells needs more, so that neither is ever cut.
+void SetColumnWidthForContents(QTableView* grid, int column, int width);
+
+// The size `grid` needs to show every column whole and `rows` rows of its
+// default row height whole: its frame and headers, and room for a vertical
+// scroll bar, which a grid of more rows than it shows has.
+QSize GridSizeFor(const QTableView* grid, int rows);
+
 // Keeps `window` within the available area of its screen (the screen of its
 // parent's window when it has one), room left for a window manager's frame;
 // call it before each showing of a hidden window. A window whose contents fit
@@ -69,12 +78,18 @@ class ModalForm : public QDialog {
     void setVisible(bool visible) override;
 
   protected:
-    // The body that holds the dialog's controls (set the dialog's layout on
-    // it), `minimum` its least size and `design` the dialog's size as
-    // designed. The dialog never grows beyond the available area of its
-    // screen: where the body does not fit there, it scrolls inside the
-    // dialog.
-    QWidget* ScrollingBody(const QSize& minimum, const QSize& design);
+    // Lays the dialog's controls out by `contents` in a body that scrolls,
+    // `minimum` its least size. The dialog is made at `design`, or larger
+    // where what the controls ask for (the size hint of `contents`) is more,
+    // but it never grows beyond the available area of its screen: where the
+    // body does not fit there, it scrolls inside the dialog.
+    void ScrollingBody(QLayout* contents, const QSize& minimum, const QSize& design);
+
+    // A shown dialog whose controls came to ask for more room (a grid filled
+    // with longer texts) grows by `more` around its centre, as far as the
+    // available area of its screen allows, and stays within it; what still
+    // does not fit scrolls where it is.
+    void GrowWithinScreen(const QSize& more);
 
     // Escape clicks `cancel` (the dialog's "Отмена"), running its handler,
     // while it is enabled.

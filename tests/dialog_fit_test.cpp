@@ -6,12 +6,14 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
@@ -163,17 +165,23 @@ class ProgramWindows : public ::testing::Test {
     std::unique_ptr<EditorDialogs> editors;
 };
 
-// The environment of a child process whose screen has 1280×800 pixels at
-// `scale`.
-std::vector<std::pair<QString, QString>> Screen1280x800(const Sandbox& box, int scale) {
+// The environment of a child process whose screen has `pixels` at `scale`.
+std::vector<std::pair<QString, QString>> Screen(const Sandbox& box, QSize pixels, int scale) {
     const QString config = box.path(QStringLiteral("screen.json"));
     QFile file(config);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": 1280,
-                 "height": 800, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    file.write(QStringLiteral(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": %1,
+                 "height": %2, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})")
+                   .arg(pixels.width())
+                   .arg(pixels.height())
+                   .toUtf8());
     file.close();
     return {{QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config},
             {QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale)}};
+}
+
+std::vector<std::pair<QString, QString>> Screen1280x800(const Sandbox& box, int scale) {
+    return Screen(box, QSize(1280, 800), scale);
 }
 
 // `window`, shown now, lies within the available area of its screen with room
@@ -359,5 +367,173 @@ TEST_F(ProgramWindows, EscInACellEditorEndsTheEditFirst) {
     QTest::keyClick(grid, Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
 }
+
+// A screen the programs run on, and whether it has the room to show every
+// dialog's grid whole: the day's 24 hours without scrolling, every column of
+// the indicator editor's composition.
+struct ScreenCase {
+    const char* name;
+    QSize pixels;
+    int scale;
+    bool roomy;
+};
+
+void PrintTo(const ScreenCase& screen, std::ostream* out) {
+    *out << screen.name;
+}
+
+// The dialogs with grids on each screen: where the screen has room they show
+// what they hold whole; otherwise they still fit and scroll.
+class GridDialogs : public ProgramWindows, public ::testing::WithParamInterface<ScreenCase> {
+  protected:
+    void SetUp() override {
+        ProgramWindows::SetUp();
+        // The indicator "Город" gets a second feeder whose name is as long
+        // as the metering database holds them.
+        ExecSql(TDM::kMeteringConnection, QStringLiteral("insert into fid values (1, 10, 2, :t)"),
+                {{QStringLiteral("t"), kLongName}});
+        ASSERT_EQ(kLongName.size(), 100);
+        ExecSql(TDM::kReferenceConnection,
+                QStringLiteral("insert into vemta_sp_sostav values (2, 1, 10, 2, -1, -1)"));
+    }
+
+    // The test run again in a child process on the case's screen.
+    bool RanOnTheScreen() {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        return RanInChildProcess(QStringLiteral("%1.%2").arg(test->test_suite_name(), test->name()),
+                                 Screen(box, GetParam().pixels, GetParam().scale));
+    }
+
+    // Moves DM->q_sp to the indicator `id`.
+    static void SelectIndicator(int id) {
+        platform::DataSet& q = DM->q_sp;
+        for (int row = 0; row < q.RecordCount(); ++row) {
+            if (q.Value(row, q.FieldIndex(QStringLiteral("id"))).toInt() == id) {
+                q.MoveTo(row);
+                return;
+            }
+        }
+        FAIL() << "no indicator " << id;
+    }
+
+    static inline const QString kLongName = QStringLiteral(
+        "ПС 110/10 кВ «Северная», ЗРУ-10 кВ, ячейка 14, Ф-12 Насосная станция второго подъёма, "
+        "ввод 2, резерв");
+};
+
+// Every column of `grid` shows its title and the text of each of its cells
+// whole, and lies within the grid's view.
+void ExpectColumnsWhole(const QTableView* grid) {
+    const QHeaderView* header = grid->horizontalHeader();
+    const int textMargin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1;
+    const int titleMargin = grid->style()->pixelMetric(QStyle::PM_HeaderMargin);
+    for (int column = 0; column < header->count(); ++column) {
+        const QString title = grid->model()->headerData(column, Qt::Horizontal).toString();
+        SCOPED_TRACE(title.toStdString());
+        const int width = grid->columnWidth(column);
+        EXPECT_LE(QFontMetrics(header->font()).horizontalAdvance(title) + 2 * titleMargin, width);
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            const QString text = grid->model()->index(row, column).data().toString();
+            EXPECT_LE(grid->fontMetrics().horizontalAdvance(text) + 2 * textMargin, width)
+                << text.toStdString();
+        }
+        EXPECT_GE(grid->columnViewportPosition(column), 0);
+        EXPECT_LE(grid->columnViewportPosition(column) + width, grid->viewport()->width());
+    }
+}
+
+// Each column of `grid` can be scrolled into view, whole where the view is
+// wide enough for it.
+void ExpectColumnsInReach(QTableView* grid) {
+    for (int column = 0; column < grid->model()->columnCount(); ++column) {
+        SCOPED_TRACE(column);
+        const QModelIndex cell = grid->model()->index(0, column);
+        grid->scrollTo(cell);
+        const QRect view = grid->viewport()->rect();
+        if (grid->columnWidth(column) <= view.width()) {
+            EXPECT_TRUE(view.contains(grid->visualRect(cell)));
+        } else {
+            EXPECT_TRUE(view.intersects(grid->visualRect(cell)));
+        }
+    }
+}
+
+// `grid` shows the 24 hours of a day: all of them whole where `whole`, else
+// the last one can be scrolled into view.
+void ExpectTheDayShown(QTableView* grid, bool whole) {
+    ASSERT_EQ(grid->model()->rowCount(), 24);
+    const QModelIndex last = grid->model()->index(23, 0);
+    if (!whole) {
+        grid->scrollTo(last);
+    }
+    EXPECT_TRUE(grid->viewport()->rect().contains(grid->visualRect(last)))
+        << grid->rowViewportPosition(23) << " + " << grid->rowHeight(23) << " in "
+        << grid->viewport()->height();
+    if (whole) {
+        EXPECT_GE(grid->rowViewportPosition(0), 0);
+    }
+}
+
+// A dialog with a grid: how it is made and filled, and its grid.
+struct GridDialog {
+    const char* name;
+    std::function<QWidget*()> make;
+    // After showing: fills the grid (the day's 24 hours for the day grids).
+    std::function<void(QWidget*)> fill;
+    std::function<QTableView*(QWidget*)> grid;
+    bool dayGrid;
+};
+
+std::vector<GridDialog> DialogsWithGrids() {
+    using hourly::Tf_temperature;
+    return {
+        {"indicator editor", [] { return new Tf_objects(); }, [](QWidget*) {},
+         [](QWidget* w) { return static_cast<Tf_objects*>(w)->SG; }, false},
+        {"plan input", [] { return new Tf_limits(); },
+         [](QWidget* w) { static_cast<Tf_limits*>(w)->btn_fill_ppp->click(); },
+         [](QWidget* w) { return static_cast<Tf_limits*>(w)->DBGrid1; }, true},
+        {"temperature input", [] { return new Tf_temperature(); },
+         [](QWidget* w) { static_cast<Tf_temperature*>(w)->SpeedButton2->click(); },
+         [](QWidget* w) { return static_cast<Tf_temperature*>(w)->DBGrid1; }, true},
+    };
+}
+
+TEST_P(GridDialogs, ShowWhatTheyHoldWhereTheScreenHasRoom) {
+    if (RanOnTheScreen()) {
+        return;
+    }
+    const ScreenCase& screen = GetParam();
+    ASSERT_EQ(QApplication::primaryScreen()->availableGeometry().size(),
+              screen.pixels / screen.scale);
+    SelectIndicator(2);  // the editor's indicator: "Город" with both feeders
+    for (const GridDialog& row : DialogsWithGrids()) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<QWidget> window(row.make());
+        Show(window.get());
+        row.fill(window.get());
+        QTableView* grid = row.grid(window.get());
+        ASSERT_GT(grid->model()->rowCount(), 1);
+        ExpectWithinTheScreen(window.get(), Button(window.get(), kCancel));
+        if (row.dayGrid) {
+            ExpectTheDayShown(grid, screen.roomy);
+        }
+        if (screen.roomy) {
+            if (QScrollArea* area = ContentsArea(window.get())) {
+                EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+                EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+            }
+            ExpectColumnsWhole(grid);
+        } else {
+            ExpectColumnsInReach(grid);
+        }
+        Button(window.get(), kCancel)->click();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, GridDialogs,
+    ::testing::Values(ScreenCase{"FullHd", {1920, 1080}, 1, true},
+                      ScreenCase{"Small1280x800AtScale2", {1280, 800}, 2, false}),
+    [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

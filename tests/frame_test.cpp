@@ -3,13 +3,20 @@
 // misbehave, and the window commands. One table of cases, run for the hourly
 // monitor and for the interval edition.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -22,10 +29,13 @@
 #include <QTest>
 #include <QToolButton>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
 #include "common/u_dm.h"
+#include "dialogs/u_limits.h"
+#include "dialogs/zvkDBGrid.h"
 #include "hourly/Childwin.h"
 #include "hourly/Main.h"
 #include "hourly/core/u_config.h"
@@ -40,7 +50,9 @@
 #include "platform/core/registry.h"
 #include "platform/core/sessions.h"
 #include "platform/core/sql.h"
+#include "platform/core/timer.h"
 #include "platform/core/wall_clock.h"
+#include "platform/dataset_model.h"
 #include "platform/date_edit.h"
 #include "platform/logon_dialog.h"
 #include "platform/messages.h"
@@ -54,6 +66,18 @@ using platform::ExecSql;
 namespace {
 
 const QString kGaveUp = QStringLiteral("База данных занята или не отвечает");
+const QString kBusy = QStringLiteral("база данных занята: данные заблокированы другой программой");
+const QString kNoAnswer = QStringLiteral("сервер базы данных не ответил вовремя");
+
+// A box that says first that the three windows were not updated and why, in
+// plain words, with what the database said below.
+void ExpectNotUpdatedBecause(const QString& text, const QString& reason) {
+    EXPECT_EQ(text.section(QLatin1Char('\n'), 0, 0),
+              QStringLiteral("Окна «Показатель 1», «Показатель 2», «Показатель 3» не обновлены: ") +
+                  reason + QLatin1Char('.'))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1Char('\n') + kGaveUp)) << text.toStdString();
+}
 const QString kFixture = QStringLiteral("path_fixture");
 
 // A value of the test feeder in the metering table's own numbering of a
@@ -90,7 +114,19 @@ struct Edition {
     std::function<void(monitor::MdiFrame*, const QDate& day)> showWholeDay;
     // Values left out on the autumn clock-change day, 25.10.2026.
     std::vector<SlotValue> autumnValues;
+    // What the first window shows of the metering values: the sum of its
+    // rows' consumption or power.
+    std::function<double(monitor::MdiFrame*)> shownTotal;
 };
+
+template <class Child>
+double ShownTotal(monitor::MdiFrame* frame) {
+    double total = 0;
+    for (const auto& row : static_cast<Child*>(frame->Windows().value(0))->Rows) {
+        total += row.fact.value_or(0.0);
+    }
+    return total;
+}
 
 void WriteHalfHour(monitor::MdiFrame* frame, const QString& valueSql) {
     ExecSql(kFixture,
@@ -150,6 +186,7 @@ const Edition kHourly{
      {50, "-1e301",
       "25.10.2026, 23:00-00:00: значение -1e+301 не учтено, так как по модулю оно не меньше "
       "1e+300."}},
+    ShownTotal<hourly::TMDIChild>,
 };
 
 const Edition kInterval{
@@ -195,6 +232,7 @@ const Edition kInterval{
      {500, "-1e301",
       "25.10.2026, 23:57-24:00: значение -1e+301 не учтено, так как по модулю оно не меньше "
       "1e+300."}},
+    ShownTotal<interval::TMDIChild>,
 };
 
 // Sends SIGCONT to a stopped process however the test ends.
@@ -233,8 +271,9 @@ class Frame : public ::testing::TestWithParam<const Edition*> {
         }
     }
     void TearDown() override {
-        delete form;
+        delete form;  // with the plan input, where a test made one
         form = nullptr;
+        dialogs::f_limits = nullptr;
         delete DM;
         DM = nullptr;
         platform::DropConnection(kRef);
@@ -247,10 +286,7 @@ class Frame : public ::testing::TestWithParam<const Edition*> {
 
     // Starts the monitor on an SQLite metering file, logged on by itself.
     void StartOnSqlite() {
-        const QString metering = MakeSqliteMetering(box);
-        meteringPath = platform::ParseConnectString(metering).path;
-        OpenFixtureConnection(kFixture, metering);
-        WriteConnectionSettings(true, QStringLiteral("demo"), metering, referencePath);
+        PrepareSqlite();
         Start();
     }
     // Starts the monitor on this process's PostgreSQL database; the user
@@ -272,17 +308,86 @@ class Frame : public ::testing::TestWithParam<const Edition*> {
     }
     void Start(int statementTimeoutMs = TDM::kStatementTimeoutMs,
                int lockTimeoutMs = TDM::kLockWaitMs) {
-        edition().storeSettings();
-        DM = new TDM();
-        DM->OS_vemta.StatementTimeoutMs = statementTimeoutMs;
-        DM->OS_vemta.LockTimeoutMs = lockTimeoutMs;
-        form = edition().make();
+        Make(statementTimeoutMs, lockTimeoutMs);
         ASSERT_FALSE(edition().startupFailed()) << messages.texts().join(" | ").toStdString();
         form->resize(1200, 800);
         form->show();
         QCoreApplication::processEvents();
         ASSERT_EQ(form->Windows().size(), 3);
         ASSERT_TRUE(messages.messages().empty()) << messages.texts().join(" | ").toStdString();
+    }
+
+    // The main window made as the program block makes it, not shown yet.
+    void Make(int statementTimeoutMs = TDM::kStatementTimeoutMs,
+              int lockTimeoutMs = TDM::kLockWaitMs) {
+        edition().storeSettings();
+        DM = new TDM();
+        DM->OS_vemta.StatementTimeoutMs = statementTimeoutMs;
+        DM->OS_vemta.LockTimeoutMs = lockTimeoutMs;
+        form = edition().make();
+    }
+    // The SQLite metering file of StartOnSqlite, with its settings.
+    void PrepareSqlite() {
+        const QString metering = MakeSqliteMetering(box);
+        meteringPath = platform::ParseConnectString(metering).path;
+        OpenFixtureConnection(kFixture, metering);
+        WriteConnectionSettings(true, QStringLiteral("demo"), metering, referencePath);
+    }
+    // A plan and contract volume of indicator 3 beyond the numbers the
+    // monitors compute with, in every hour of `day`.
+    void WriteHugePlans(const QDate& day) {
+        for (int h = 1; h <= 24; ++h) {
+            ExecSql(kRef,
+                    QStringLiteral("insert into vemta_kvadrol (id, iddate, \"limit\", limit_rd) "
+                                   "values (3, :d, 1.79e308, 1e300)"),
+                    {{QStringLiteral("d"),
+                      platform::DbDateTimeParam(h == 24 ? platform::WallClock(day, QTime(23, 59))
+                                                        : platform::WallClock(day, QTime(h, 0)))}});
+        }
+    }
+    // What a timer's refresh does, as the refresh timer runs it.
+    void Tick() {
+        const platform::TimerHandlerScope inTimersHandler;
+        edition().tick(form);
+    }
+
+    // Run while the plan input is open (WithThePlanInputOpenEveryBoxStandsInFrontOfIt).
+    void CheckTheBoxesInFrontOfThePlanInput(dialogs::Tf_limits* plan) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(plan));
+        plan->e_val_ppp->setText(QStringLiteral("0"));
+        plan->btn_fill_ppp->click();  // 24 hours to type into
+        dialogs::TzvkDBGrid* grid = plan->DBGrid1;
+        ASSERT_EQ(grid->Model()->rowCount(), 24);
+        grid->setFocus();
+        grid->setCurrentIndex(grid->Model()->index(3, 1));
+        QTest::keyClicks(grid, QStringLiteral("a"));
+        QWidget* editor = grid->InplaceEditor();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, QStringLiteral("bc"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_EQ(messages.messages().size(), 1u);
+        EXPECT_EQ(messages.messages()[0].text, QStringLiteral("«abc» не является числом."));
+        EXPECT_TRUE(messages.messages()[0].waits);
+        EXPECT_EQ(messages.messages()[0].owner, plan);
+        QTest::keyClick(editor, Qt::Key_Escape);
+
+        platform::SetMessageHook(nullptr);  // the real box from here on
+        ExecSql(kFixture,
+                QStringLiteral("alter table %1 rename to away").arg(edition().meteringTable));
+        Tick();
+        QMessageBox* box = platform::OpenErrorBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->text().contains(edition().meteringTable)) << box->text().toStdString();
+        ExpectInFrontOf(box, plan);
+        ExpectShownWithoutActivating(box);
+        EXPECT_EQ(QApplication::activeModalWidget(), plan);
+        ClickOkThroughTheWindowSystem(box);
+        EXPECT_TRUE(QTest::qWaitFor([] { return platform::OpenErrorBox() == nullptr; }));
+        EXPECT_TRUE(plan->isVisible());
+
+        // Asked for by hand it comes again, and stays open as the dialog closes.
+        form->RefreshAll();
+        ExpectInFrontOf(platform::OpenErrorBox(), plan);
     }
 
     // Refreshes every window; how long the screen was held.
@@ -316,6 +421,40 @@ class Frame : public ::testing::TestWithParam<const Edition*> {
     }
     void Unlock() { QSqlDatabase::database(kOther, false).rollback(); }
 
+    // The fault that `begin` starts lasts until `end`: the timer's first
+    // refresh meets it (one box, the windows stale); the ticks after it hold
+    // the screen for a moment only, the windows stale, no box more; the first
+    // tick after it ends reads every window, and the ticks run as ever then.
+    void ExpectTheScreenHeldOnceUntil(const std::function<void()>& begin,
+                                      const std::function<void()>& end) {
+        begin();
+        QElapsedTimer timer;
+        timer.start();
+        edition().tick(form);
+        const qint64 first = timer.elapsed();
+        EXPECT_EQ(StaleWindows(), 3);
+        ASSERT_EQ(messages.messages().size(), 1u) << messages.texts().join(" | ").toStdString();
+        for (int tick = 0; tick < 3; ++tick) {
+            timer.restart();
+            edition().tick(form);
+            EXPECT_LT(timer.elapsed(), 500) << "the first held it " << first << " ms";
+            EXPECT_EQ(StaleWindows(), 3);
+        }
+        EXPECT_EQ(messages.messages().size(), 1u) << messages.texts().join(" | ").toStdString();
+
+        end();
+        edition().tick(form);
+        EXPECT_EQ(StaleWindows(), 0);
+        ExecSql(kFixture,
+                QStringLiteral("alter table %1 rename to away").arg(edition().meteringTable));
+        edition().tick(form);
+        EXPECT_EQ(StaleWindows(), 3);
+        ExecSql(kFixture,
+                QStringLiteral("alter table away rename to %1").arg(edition().meteringTable));
+        form->RefreshAll();  // by hand
+        EXPECT_EQ(StaleWindows(), 0);
+    }
+
     const QString kRef = QStringLiteral("path_ref");
     const QString kOther = QStringLiteral("path_other");
     Sandbox box;
@@ -336,7 +475,7 @@ TEST_P(Frame, ALockedServerTableHoldsUpARefreshOnceWithOneBox) {
     // Waiting up to the statement limit would take 4 s, three windows each 12 s.
     EXPECT_LT(ms, TDM::kLockWaitMs + 2000);
     ASSERT_EQ(messages.messages().size(), 1u) << messages.texts().join(" | ").toStdString();
-    EXPECT_TRUE(messages.texts()[0].startsWith(kGaveUp)) << messages.texts()[0].toStdString();
+    ExpectNotUpdatedBecause(messages.texts()[0], kBusy);
     EXPECT_EQ(StaleWindows(), 3);
 
     Unlock();
@@ -356,7 +495,7 @@ TEST_P(Frame, AStatementTheServerDoesNotEndIsCutOffAtTheDeadline) {
     EXPECT_GE(ms, TDM::kRefreshDeadlineMs - 500);
     EXPECT_LT(ms, TDM::kRefreshDeadlineMs + 3000);
     ASSERT_EQ(messages.messages().size(), 1u) << messages.texts().join(" | ").toStdString();
-    EXPECT_TRUE(messages.texts()[0].startsWith(kGaveUp)) << messages.texts()[0].toStdString();
+    ExpectNotUpdatedBecause(messages.texts()[0], kNoAnswer);
     // The monitor says that it gave up waiting, and after how long; the
     // driver, which only saw its socket closed, is not taken for the cause.
     const std::optional<double> waited = CutOffAfterSeconds(messages.texts()[0]);
@@ -418,14 +557,91 @@ TEST_P(Frame, ALockedFileHoldsUpARefreshOnceWithOneBox) {
         // The whole wait of a refresh; three windows waiting each 2 s took 6 s.
         EXPECT_LT(ms, TDM::kLockWaitMs + 1500);
         ASSERT_EQ(static_cast<int>(messages.messages().size()), boxes + 1);
-        EXPECT_TRUE(messages.texts().back().startsWith(kGaveUp))
-            << messages.texts().back().toStdString();
+        ExpectNotUpdatedBecause(messages.texts().back(), kBusy);
         EXPECT_EQ(StaleWindows(), 3);
         platform::DropConnection(kOther);
         TimedRefresh();
         EXPECT_EQ(static_cast<int>(messages.messages().size()), boxes + 1);
         EXPECT_EQ(StaleWindows(), 0);
     }
+}
+
+// A database file that another program replaces (a new file renamed over
+// the old one, as exporters write) is read afresh at the next refresh; one
+// that is removed leaves the windows stale with a box naming it, and never
+// gets an empty file in its place; once a file is back the windows are
+// current again. Both files, metering and reference.
+TEST_P(Frame, AReplacedOrRemovedDatabaseFileIsNoticedAtTheNextRefresh) {
+    StartOnSqlite();
+    edition().writeValue(form, QStringLiteral("5"));
+    form->RefreshAll();
+    const double shown = edition().shownTotal(form);
+    ASSERT_NE(shown, 0.0);
+    const QString kNew = QStringLiteral("path_new");
+    struct Case {
+        const char* what;
+        QString path;
+        // Makes the file that replaces it at `replacement`.
+        std::function<void(const QString& replacement)> make;
+        double ratio;  // of the total shown afterwards to that shown before
+    };
+    const Case cases[] = {
+        {"metering", meteringPath,
+         [&](const QString& replacement) {
+             MakeSqliteMetering(box, QFileInfo(replacement).fileName());
+             OpenFixtureConnection(kFixture, QStringLiteral("sqlite:") + replacement);
+             edition().writeValue(form, QStringLiteral("7"));
+             platform::DropConnection(kFixture);
+         },
+         7.0 / 5.0},
+        {"reference", referencePath,
+         [&](const QString& replacement) {
+             MakeReferenceFile(box, QFileInfo(replacement).fileName());
+             platform::OpenSqliteFile(kNew, replacement);
+             for (int id = 1; id <= 3; ++id) {
+                 ExecSql(kNew, QStringLiteral("insert into vemta_sp values (:id, :n, 2, :c, 1)"),
+                         {{QStringLiteral("id"), id},
+                          {QStringLiteral("n"), QStringLiteral("Показатель %1").arg(id)},
+                          {QStringLiteral("c"), platform::ComputerName()}});
+                 ExecSql(
+                     kNew,
+                     QStringLiteral("insert into vemta_sp_sostav values (:id, 1, 10, 1, 1, -1)"),
+                     {{QStringLiteral("id"), id}});
+             }
+             platform::DropConnection(kNew);
+         },
+         -1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double before = edition().shownTotal(form);
+        const QString replacement = c.path + QStringLiteral(".new");
+        c.make(replacement);
+        // Renamed over the old one, as one step.
+        ASSERT_EQ(::rename(QFile::encodeName(replacement).constData(),
+                           QFile::encodeName(c.path).constData()),
+                  0);
+        form->RefreshAll();
+        EXPECT_EQ(StaleWindows(), 0);
+        EXPECT_DOUBLE_EQ(edition().shownTotal(form), before * c.ratio);
+        const double replaced = edition().shownTotal(form);
+
+        const size_t boxes = messages.messages().size();
+        const QString away = c.path + QStringLiteral(".away");
+        ASSERT_TRUE(QFile::rename(c.path, away));
+        form->RefreshAll();
+        EXPECT_EQ(StaleWindows(), 3);
+        ASSERT_EQ(messages.messages().size(), boxes + 1);
+        EXPECT_TRUE(messages.texts().back().contains(QDir::toNativeSeparators(c.path)))
+            << messages.texts().back().toStdString();
+        EXPECT_FALSE(QFile::exists(c.path)) << "nothing made in its place";
+
+        ASSERT_TRUE(QFile::rename(away, c.path));
+        form->RefreshAll();
+        EXPECT_EQ(StaleWindows(), 0);
+        EXPECT_DOUBLE_EQ(edition().shownTotal(form), replaced);
+    }
+    OpenFixtureConnection(kFixture, QStringLiteral("sqlite:") + meteringPath);
 }
 
 // The box of a refresh's errors waits for nobody: the timer goes on
@@ -448,33 +664,80 @@ TEST_P(Frame, TheTimerKeepsRefreshingWhileTheErrorBoxIsOpen) {
     form->Timer1->SetEnabled(false);
 }
 
-// A fault that held the screen until the refresh's deadline makes the
-// timer's refreshes wait their turn, the windows marked as not current; a
-// refresh by hand runs at once, and once it reads every window the timer's
-// refreshes run again.
-TEST_P(Frame, AFaultThatHoldsTheScreenPacesTheTimerNotTheUser) {
+// A fault that lasts holds the screen once, for the refresh that first met
+// it; while it lasts, the timer's refreshes probe the databases for a moment
+// and leave the windows marked as not current, without another box; the
+// first tick after it ends reads every window. A refresh by hand runs in
+// full all the same.
+TEST_P(Frame, ALockedTableWithTheServersLimitsHoldsTheScreenOnce) {
+    REQUIRE_PG();
+    StartOnPostgres();
+    ExpectTheScreenHeldOnceUntil([this] { LockMeteringTable(); }, [this] { Unlock(); });
+}
+
+TEST_P(Frame, ALockedTableWithoutTheServersLimitsHoldsTheScreenOnce) {
     REQUIRE_PG();
     StartOnPostgres(0, 0);
-    LockMeteringTable();
+    ExpectTheScreenHeldOnceUntil([this] { LockMeteringTable(); }, [this] { Unlock(); });
+}
+
+TEST_P(Frame, ALockedFileHoldsTheScreenOnce) {
+    StartOnSqlite();
+    ExpectTheScreenHeldOnceUntil(
+        [this] {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kOther);
+            db.setDatabaseName(meteringPath);
+            ASSERT_TRUE(db.open());
+            ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        },
+        [this] { platform::DropConnection(kOther); });
+}
+
+// A server that has to be logged on to again but does not answer (a network
+// that drops packets, a server process that stopped) is not logged on to
+// while it stays silent: the timer's refreshes hold the screen for a moment
+// only; once it answers, a tick logs on and reads every window.
+TEST_P(Frame, AServerThatDoesNotAnswerIsNotLoggedOnToUntilItDoes) {
+    REQUIRE_PG();
+    StartOnPostgres();
+    // A port that takes connections and never answers.
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(silent, 16), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const int silentPort = ntohs(address.sin_port);
+
+    // The session lost, and its server silent from now on.
+    QSqlDatabase session = DM->OS_vemta.Database();
+    const int port = session.port();
+    const QString alias = DM->OS_vemta.LogonDatabase;
+    session.setPort(silentPort);
+    DM->OS_vemta.LogonDatabase = QStringLiteral("postgresql://127.0.0.1:%1/%2")
+                                     .arg(silentPort)
+                                     .arg(platform::ParseConnectString(alias).database);
+    ASSERT_TRUE(EndServerProcessOf(DM->OS_vemta.ConnectionName()));
+    edition().tick(form);  // meets the lost session
+    EXPECT_EQ(StaleWindows(), 3);
     QElapsedTimer timer;
-    timer.start();
-    edition().tick(form);
-    EXPECT_GE(timer.elapsed(), TDM::kRefreshDeadlineMs - 500);
-    EXPECT_EQ(StaleWindows(), 3);
-    Unlock();
+    for (int tick = 0; tick < 3; ++tick) {
+        timer.restart();
+        edition().tick(form);
+        EXPECT_LT(timer.elapsed(), 500);
+        EXPECT_EQ(StaleWindows(), 3);
+    }
 
-    timer.restart();
-    edition().tick(form);  // its turn comes only after half a minute
-    EXPECT_LT(timer.elapsed(), 1000);
-    EXPECT_EQ(StaleWindows(), 3);
-
-    form->RefreshAll();
-    EXPECT_EQ(StaleWindows(), 0);
-    // The timer's next refresh runs (and finds the table gone).
-    ExecSql(kFixture, QStringLiteral("alter table %1 rename to away").arg(edition().meteringTable));
-    edition().tick(form);
-    EXPECT_EQ(StaleWindows(), 3);
-    ExecSql(kFixture, QStringLiteral("alter table away rename to %1").arg(edition().meteringTable));
+    // It answers again.
+    session.setPort(port);
+    DM->OS_vemta.LogonDatabase = alias;
+    edition().runTimer(form, 100);
+    QTRY_COMPARE_WITH_TIMEOUT(StaleWindows(), 0, 15000);
+    form->Timer1->SetEnabled(false);
+    ::close(silent);
 }
 
 // A metering value that is no number is reported once, when it first turns
@@ -533,15 +796,7 @@ TEST_P(Frame, ValuesLeftOutOnTheAutumnClockChangeDayAreNamedByTheirClockTime) {
 // reported: no corridor, deviation or axis beyond every number, no alarm.
 TEST_P(Frame, APlanBeyondTheLargestNumberIsLeftOutAndReported) {
     StartOnSqlite();
-    const QDate day = form->SelectedDate();
-    for (int h = 1; h <= 24; ++h) {
-        ExecSql(kRef,
-                QStringLiteral("insert into vemta_kvadrol (id, iddate, \"limit\", limit_rd) "
-                               "values (3, :d, 1.79e308, 1e300)"),
-                {{QStringLiteral("d"),
-                  platform::DbDateTimeParam(h == 24 ? platform::WallClock(day, QTime(23, 59))
-                                                    : platform::WallClock(day, QTime(h, 0)))}});
-    }
+    WriteHugePlans(form->SelectedDate());
     edition().writeValue(form, QStringLiteral("5"));
     form->RefreshAll();
     ASSERT_EQ(messages.messages().size(), 1u) << messages.texts().join(" | ").toStdString();
@@ -564,6 +819,56 @@ TEST_P(Frame, APlanBeyondTheLargestNumberIsLeftOutAndReported) {
 
     form->RefreshAll();
     EXPECT_EQ(messages.messages().size(), 1u) << "not again while it stays";
+}
+
+// The plan input (a dialog of both editions) open over the main window: a
+// value the user types that is no number waits in a box in front of the
+// dialog; what the timer's refresh could not read goes to the box that does
+// not wait, which stands in front of the dialog too, leaves the keyboard
+// where the user types and can be closed there. When the dialog closes while
+// that box is open, the box stays in front of the main window.
+TEST_P(Frame, WithThePlanInputOpenEveryBoxStandsInFrontOfIt) {
+    StartOnSqlite();
+    dialogs::f_limits = new dialogs::Tf_limits(form);
+    bool ran = false;
+    WhenModal([&](QWidget* modal) {
+        auto* plan = qobject_cast<dialogs::Tf_limits*>(modal);
+        if (plan != nullptr) {
+            CheckTheBoxesInFrontOfThePlanInput(plan);
+        } else {
+            ADD_FAILURE() << "not the plan input";
+        }
+        ran = true;
+        dialogs::f_limits->btn_cancel->click();
+    });
+    form->N5->trigger();
+    ASSERT_TRUE(ran);
+    QMessageBox* box = platform::OpenErrorBox();
+    ASSERT_NE(box, nullptr) << "the box went with the dialog";
+    ExpectInFrontOf(box, form);
+    ClickOkThroughTheWindowSystem(box);
+    EXPECT_TRUE(QTest::qWaitFor([] { return platform::OpenErrorBox() == nullptr; }));
+}
+
+// At start the first loading leaves values out; the main window is shown
+// maximised once its windows are built, after the box was asked for: the box
+// appears when the main window is on the screen, in front of it.
+TEST_P(Frame, AtStartTheBoxOfValuesLeftOutStandsInFrontOfTheMainWindow) {
+    PrepareSqlite();
+    WriteHugePlans(platform::WallClockNow().date());
+    platform::SetMessageHook(nullptr);  // the real box
+    Make();
+    ASSERT_FALSE(edition().startupFailed());
+    const BoxShowings showings(form);
+    form->ShowMaximizedOnScreen();
+    ASSERT_TRUE(QTest::qWaitFor([] { return platform::OpenErrorBox() != nullptr; }, 30000));
+    EXPECT_TRUE(platform::OpenErrorBox()->text().contains(QStringLiteral("1.79e+308")))
+        << platform::OpenErrorBox()->text().toStdString();
+    EXPECT_EQ(showings.shown, 1);
+    EXPECT_TRUE(showings.windowExposed);
+    ExpectInFrontOf(platform::OpenErrorBox(), form);
+    ClickOkThroughTheWindowSystem(platform::OpenErrorBox());
+    EXPECT_TRUE(QTest::qWaitFor([] { return platform::OpenErrorBox() == nullptr; }));
 }
 
 // "&Каскадом": each window most of the area large, one title bar further

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include "common/core/connection_settings.h"
 #include "hourly/core/u_config.h"
 #include "interval/core/u_config.h"
@@ -136,7 +138,12 @@ TEST_F(IntervalSettingsStore, ValueOfTheWrongKindRaisesTheRegistryError) {
         LoadSettings();
         FAIL() << "no error";
     } catch (const platform::RegistryError& e) {
-        EXPECT_EQ(e.text(), QStringLiteral("Invalid data type for 'TypeInterval'"));
+        EXPECT_TRUE(e.text().startsWith(
+            QStringLiteral("Значение «TypeInterval» в файле настроек ") +
+            QDir::toNativeSeparators(box.configFolder() +
+                                     QStringLiteral("/Korvane/vemta_Kvadrol3.conf")) +
+            QStringLiteral(" имеет неверный тип: записано «три»")))
+            << e.text().toStdString();
     }
 }
 

@@ -1,7 +1,7 @@
 // A value that a refresh leaves out (no number, or 1e300 and more in
-// magnitude) is named in one wording, after the clock hour or interval it
-// belongs to. The metering tables number the half-hours and intervals of a
-// day in real time, the windows show the clock: the two differ on the days
+// magnitude) is named in one wording, after the hour or interval of the row
+// that shows it. The metering tables number the half-hours and intervals of
+// a day in real time, the windows show the clock: the two differ on the days
 // of the clock changes. Both editions, on both engines.
 #include <gtest/gtest.h>
 
@@ -47,10 +47,11 @@ struct PlaceCase {
     const char* place;
 };
 
-// Half-hours by the clock hour they belong to: on the autumn day 5 to 8 are
-// the two passes of 02:00-03:00 and every later one is an hour earlier than
-// its number says; on the spring day every one from 02:00 on is an hour later.
-TEST(HalfHourPlace, TheClockHourOfEveryHalfHour) {
+// Half-hours by the hour of the hourly window's row that shows them: on the
+// autumn day 5 to 8 are the two passes of 02:00-03:00 and every later one is
+// an hour earlier than its number says; every other day, the spring day
+// included, shows half-hours 2h - 1 and 2h in hour h.
+TEST(HalfHourPlace, TheHourOfTheRowOfEveryHalfHour) {
     const PlaceCase cases[] = {
         {kOrdinary, 1, "15.06.2026, 00:00-01:00"},
         {kOrdinary, 5, "15.06.2026, 02:00-03:00"},
@@ -71,14 +72,17 @@ TEST(HalfHourPlace, TheClockHourOfEveryHalfHour) {
         {kAutumn, 51, "25.10.2026, получас № 51 (в этих сутках № 1–50)"},
         {kSpring, 1, "29.03.2026, 00:00-01:00"},
         {kSpring, 4, "29.03.2026, 01:00-02:00"},
-        {kSpring, 5, "29.03.2026, 03:00-04:00"},
-        {kSpring, 7, "29.03.2026, 04:00-05:00"},
-        {kSpring, 46, "29.03.2026, 23:00-00:00"},
-        {kSpring, 47, "29.03.2026, получас № 47 (в этих сутках № 1–46)"},
-        {kSpring, 48, "29.03.2026, получас № 48 (в этих сутках № 1–46)"},
+        {kSpring, 5, "29.03.2026, 02:00-03:00"},
+        {kSpring, 6, "29.03.2026, 02:00-03:00"},
+        {kSpring, 7, "29.03.2026, 03:00-04:00"},
+        {kSpring, 46, "29.03.2026, 22:00-23:00"},
+        {kSpring, 47, "29.03.2026, 23:00-00:00"},
+        {kSpring, 48, "29.03.2026, 23:00-00:00"},
+        {kSpring, 49, "29.03.2026, получас № 49 (в этих сутках № 1–46)"},
+        {kSpring, 0, "29.03.2026, получас № 0 (в этих сутках № 1–46)"},
     };
     for (const PlaceCase& c : cases) {
-        EXPECT_EQ(monitor::HalfHourPlace(c.day, c.number), QString::fromUtf8(c.place))
+        EXPECT_EQ(hourly::HalfHourPlace(c.day, c.number), QString::fromUtf8(c.place))
             << c.day.toString(Qt::ISODate).toStdString() << " " << c.number;
     }
 }
@@ -159,37 +163,59 @@ TEST(IntervalPlace, NamesTheRowThatShowsTheInterval) {
     }
 }
 
-// The hourly window's rows of an ordinary and of the autumn day take each
-// half-hour into the hour that names it. (On the spring day the hourly
-// window maps the half-hours as on any other day; the report names the
-// clock hour all the same.)
-TEST(HalfHourPlace, NamesTheHourThatShowsTheHalfHour) {
-    for (const QDate& day : {kOrdinary, kAutumn}) {
-        const monitor::ClockChangeKind kind = monitor::ClockChangeKindOf(day);
-        const int halfHours = monitor::RealMinutesOf(kind) / 30;
-        // Half-hour n has the value 2^(n-1): the sum of a row tells which
-        // half-hours it took.
-        hourly::FeederValues values(day, 1);
-        for (int n = 1; n <= halfHours; ++n) {
-            values.Set(day, n, std::ldexp(1.0, n - 1));
-        }
-        std::vector<hourly::TVal> rows;
-        hourly::InitHours(rows, WallClock(day), 24, true);
-        hourly::AddFeeder(rows, values, 1, 1, kAutumn);
-        int taken = 0;
-        for (size_t h = 0; h < rows.size(); ++h) {
-            const auto bits = static_cast<long long>(*rows[h].fact);
-            for (int n = 1; n <= halfHours; ++n) {
-                if ((bits >> (n - 1)) & 1) {
-                    ++taken;
-                    const monitor::ClockSlot slot = monitor::ClockSlotOf(n, 30, kind);
-                    EXPECT_EQ(slot.from / 60, static_cast<int>(h))
-                        << day.toString(Qt::ISODate).toStdString() << " half-hour " << n;
-                    EXPECT_EQ(slot.pass != 0, rows[h].doubled != 0) << n;
+// Every half-hour is named by the hour of the row the hourly window shows it
+// in, on all three kinds of day, in the day and in the month view; one that
+// no row takes is named by its number, and one that a row takes never is.
+TEST(HalfHourPlace, NamesTheRowThatShowsTheHalfHour) {
+    for (const QDate& day : {kOrdinary, kAutumn, kSpring}) {
+        for (const bool dayView : {true, false}) {
+            const std::string what =
+                day.toString(Qt::ISODate).toStdString() + (dayView ? " day" : " month");
+            // Half-hour n has the value 2^(n-1): the sum of a row tells which
+            // half-hours it took.
+            const QDate first = dayView ? day : QDate(day.year(), day.month(), 1);
+            const int days = static_cast<int>(first.daysTo(day)) + 1;
+            hourly::FeederValues values(first, days);
+            for (int n = 1; n <= hourly::FeederValues::kMaxHalfHour; ++n) {
+                values.Set(day, n, std::ldexp(1.0, n - 1));
+            }
+            std::vector<hourly::TVal> rows;
+            hourly::InitHours(rows, WallClock(first), 24 * days, dayView);
+            hourly::AddFeeder(rows, values, 1, 1, common::DstSwitchDate(2, first).date());
+            std::vector<int> rowOf(hourly::FeederValues::kMaxHalfHour + 1, -1);
+            for (size_t i = 0; i < rows.size(); ++i) {
+                const hourly::TVal& row = rows[i];
+                if (!row.fact) {
+                    continue;
+                }
+                ASSERT_EQ(row.iddate.addSecs(-60).date(), day) << what;
+                const auto bits = static_cast<long long>(*row.fact);
+                for (int n = 1; n <= hourly::FeederValues::kMaxHalfHour; ++n) {
+                    if ((bits >> (n - 1)) & 1) {
+                        ASSERT_EQ(rowOf[static_cast<size_t>(n)], -1) << what << " " << n;
+                        rowOf[static_cast<size_t>(n)] = static_cast<int>(i);
+                    }
                 }
             }
+            for (int n = 1; n <= hourly::FeederValues::kMaxHalfHour; ++n) {
+                const QString place = hourly::HalfHourPlace(day, n);
+                const int i = rowOf[static_cast<size_t>(n)];
+                if (i < 0) {
+                    EXPECT_TRUE(place.contains(QStringLiteral("получас №")))
+                        << what << " " << n << " " << place.toStdString();
+                    continue;
+                }
+                const hourly::TVal& row = rows[static_cast<size_t>(i)];
+                QString pass;
+                if (row.doubled) {
+                    pass =
+                        n <= 6 ? QStringLiteral(" (первый раз)") : QStringLiteral(" (второй раз)");
+                }
+                const QString label = hourly::HourLabel(row.iddate, true);
+                EXPECT_EQ(place, day.toString(QStringLiteral("dd.MM.yyyy, ")) + label + pass)
+                    << what << " " << n;
+            }
         }
-        EXPECT_EQ(taken, halfHours);
     }
 }
 
@@ -309,8 +335,8 @@ class LeftOutValues : public ::testing::TestWithParam<const char*> {
 };
 
 // The hourly edition reads the half-hours of a day: each bad one is named by
-// its clock hour, also on both clock-change days.
-TEST_P(LeftOutValues, TheHourlyEditionNamesTheClockHourOfEachHalfHour) {
+// the hour of the row that shows it, also on both clock-change days.
+TEST_P(LeftOutValues, TheHourlyEditionNamesTheRowOfEachHalfHour) {
     const std::vector<SlotCase> cases = {
         {kOrdinary, 2, kInfValue, "15.06.2026, 00:00-01:00"},
         {kOrdinary, 47, kText, "15.06.2026, 23:00-00:00"},
@@ -320,10 +346,11 @@ TEST_P(LeftOutValues, TheHourlyEditionNamesTheClockHourOfEachHalfHour) {
         {kAutumn, 8, kLarge, "25.10.2026, 02:00-03:00 (второй раз)"},
         {kAutumn, 12, kInfValue, "25.10.2026, 04:00-05:00"},
         {kAutumn, 49, kMinusLarge, "25.10.2026, 23:00-00:00"},
-        {kSpring, 5, kText, "29.03.2026, 03:00-04:00"},
-        {kSpring, 5, kNaN, "29.03.2026, 03:00-04:00"},
-        {kSpring, 45, kLarge, "29.03.2026, 23:00-00:00"},
-        {kSpring, 48, kInfValue, "29.03.2026, получас № 48 (в этих сутках № 1–46)"},
+        {kSpring, 5, kText, "29.03.2026, 02:00-03:00"},
+        {kSpring, 5, kNaN, "29.03.2026, 02:00-03:00"},
+        {kSpring, 45, kLarge, "29.03.2026, 22:00-23:00"},
+        {kSpring, 47, kInfValue, "29.03.2026, 23:00-00:00"},
+        {kSpring, 49, kMinusInf, "29.03.2026, получас № 49 (в этих сутках № 1–46)"},
     };
     QStringList expected =
         Write(QStringLiteral("insert into buf_v_int values (1, 10, 1, 1, :d, :n, %1)"), cases);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QSqlDatabase>
 #include <QTest>
 #include <QToolButton>
 
@@ -160,8 +161,11 @@ TEST_F(LogonTool, UnreadableSettingShowsTheRegistryErrorAndAnEmptyForm) {
     Open();
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].kind, platform::MessageKind::Error);
-    EXPECT_EQ(messages.messages()[0].text,
-              QStringLiteral("Invalid data type for 'AutoConnect_vemta'"));
+    EXPECT_TRUE(messages.messages()[0].text.startsWith(
+        QStringLiteral("Значение «AutoConnect_vemta» в файле настроек ") +
+        QDir::toNativeSeparators(box.configFolder() + QStringLiteral("/Korvane/Vemta_acs.conf")) +
+        QStringLiteral(" имеет неверный тип: записано «yes»")))
+        << messages.messages()[0].text.toStdString();
     EXPECT_FALSE(form->cb_Autologon_vemta->isChecked());
     EXPECT_TRUE(form->e_Username_vemta->text().isEmpty());
 }
@@ -210,6 +214,23 @@ TEST_F(LogonTool, MeteringTestsReportSuccessOrTheDatabasesOwnError) {
     EXPECT_GT(local.texts()[0].size(), kVemtaFailed.size());
     EXPECT_FALSE(VemtaOk);
     EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+// An Oracle alias where Qt's Oracle driver is missing: the tool says so in
+// one sentence after its own words.
+TEST_F(LogonTool, MeteringTestOfAnOracleAliasWithoutTheDriverSaysWhatIsMissing) {
+    if (QSqlDatabase::isDriverAvailable(QStringLiteral("QOCI"))) {
+        GTEST_SKIP() << "the Oracle driver is installed here";
+    }
+    Open();
+    Fill(true, QStringLiteral("dispatcher"), QStringLiteral("x"), QStringLiteral("VEMTA"),
+         QString());
+    form->btn_test_vemta->click();
+    EXPECT_EQ(messages.texts(),
+              QStringList{kVemtaFailed + QStringLiteral("На этом компьютере не установлен драйвер "
+                                                        "для подключения к базам данных Oracle "
+                                                        "(QOCI)")});
+    EXPECT_FALSE(VemtaOk);
 }
 
 TEST_F(LogonTool, MeteringTestsOnPostgres) {

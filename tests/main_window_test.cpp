@@ -473,7 +473,10 @@ TEST_F(MainWindow, FailingWindowRefreshIsShownAndTheOthersStillRefresh) {
     EXPECT_EQ(Refreshes(), (QList<int>{2, 2, 2}));
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].kind, platform::MessageKind::Error);
-    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("no such table: buf_v_int"));
+    EXPECT_EQ(messages.messages()[0].text,
+              QStringLiteral("Окно «Город» не обновлено: база данных сообщила об ошибке.\n"
+                             "Сообщение базы данных:\n"
+                             "no such table: buf_v_int"));
     EXPECT_TRUE(form->isEnabled());
 
     // Through the refresh button, the same.
@@ -503,7 +506,11 @@ TEST_F(MainWindow, WindowThatCannotLoadStaysAndTheBuildGoesOn) {
     CountingChild::failingId = 1;
     Start();
     EXPECT_EQ(Captions().size(), 3);
-    EXPECT_EQ(messages.count(QStringLiteral("no such table: buf_v_int")), 1);
+    EXPECT_EQ(messages.count(
+                  QStringLiteral("Окно «Завод» не обновлено: база данных сообщила об ошибке.\n"
+                                 "Сообщение базы данных:\n"
+                                 "no such table: buf_v_int")),
+              1);
     EXPECT_EQ(Captions()[0], QStringLiteral("Завод"));
     EXPECT_TRUE(form->isEnabled());
 }
@@ -604,7 +611,12 @@ TEST_F(ProgramStart, SettingOfTheWrongKindShowsTheRegistryErrorAndEnds) {
     EXPECT_FALSE(StartHourlyMonitor());
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].kind, platform::MessageKind::Error);
-    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("Invalid data type for 'SlideShowTime'"));
+    EXPECT_TRUE(messages.messages()[0].text.startsWith(
+        QStringLiteral("Значение «SlideShowTime» в файле настроек ") +
+        QDir::toNativeSeparators(box.configFolder() +
+                                 QStringLiteral("/Korvane/vemta_Kvadrol.conf")) +
+        QStringLiteral(" имеет неверный тип: записано «ten»")))
+        << messages.messages()[0].text.toStdString();
     EXPECT_EQ(MainForm, nullptr);
 }
 

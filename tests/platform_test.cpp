@@ -66,14 +66,18 @@ TEST(ApplicationErrorBox, AnErrorEscapingAHandlerIsShownWithItsText) {
     EXPECT_EQ(messages.messages()[0].kind, platform::MessageKind::Error);
     EXPECT_EQ(messages.messages()[0].text,
               QStringLiteral("ORA-00942: table or view does not exist"));
+    EXPECT_TRUE(messages.messages()[0].waits);  // no timer's handler
 }
 
 // The error box never waits: what it shows follows the reports; a fault the
-// user closed the box on is not shown again while it stays, unless the user
+// user closed the box on is not shown again while it stays (the same by what
+// identifies it, where the report says, else by its text), unless the user
 // asked for the round that reports it.
 TEST(ApplicationErrorBox, FollowsTheReportsWithoutWaiting) {
     platform::SetMessageHook(nullptr);
     const QString busy = QStringLiteral("База данных занята");
+    const QString busyLater =
+        QStringLiteral("База данных занята: Невозможно подготовить выражение");
     const QString gone = QStringLiteral("Нет подключения к базе данных");
     const QString value = QStringLiteral("Показатель 1: значение не учтено");
     const QString handler = QStringLiteral("ошибка обработчика");
@@ -96,7 +100,11 @@ TEST(ApplicationErrorBox, FollowsTheReportsWithoutWaiting) {
          busy},
         {"another replaces it", [&] { platform::ReportErrors({gone}, {value}); },
          gone + "\n" + value},
-        {"a handler's error is added", [&] { platform::ShowApplicationError(handler); },
+        {"a timer's handler's error is added",
+         [&] {
+             const platform::TimerHandlerScope inTimersHandler;
+             platform::ShowApplicationError(handler);
+         },
          gone + "\n" + value + "\n" + handler},
         {"no fault: the notices stay", [&] { platform::ReportErrors({}, {}); },
          value + "\n" + handler},
@@ -107,6 +115,25 @@ TEST(ApplicationErrorBox, FollowsTheReportsWithoutWaiting) {
         {"unless the user asked", [&] { platform::ReportErrors({busy}, {}, true); }, busy},
         {"all is well: the box closes", [&] { platform::ReportErrors({}, {}); }, QString()},
         {"the fault comes back", [&] { platform::ReportErrors({busy}, {}); }, busy},
+        {"all is well", [&] { platform::ReportErrors({}, {}); }, QString()},
+        // The same fault is the same by what identifies it, whatever its words.
+        {"a fault in some words", [&] { platform::ReportErrors({busy}, {}, false, {"1|A"}); },
+         busy},
+        {"closed by the user", closeBox, QString()},
+        {"in other words: still seen",
+         [&] { platform::ReportErrors({busyLater}, {}, false, {"1|A"}); }, QString()},
+        {"a value left out is shown alone",
+         [&] { platform::ReportErrors({busyLater}, {value}, false, {"1|A"}); }, value},
+        {"closed by the user", closeBox, QString()},
+        {"the fault is still seen",
+         [&] { platform::ReportErrors({busyLater}, {}, false, {"1|A"}); }, QString()},
+        {"another kind is new", [&] { platform::ReportErrors({gone}, {}, false, {"2|A"}); }, gone},
+        {"closed by the user", closeBox, QString()},
+        {"another window is new",
+         [&] {
+             platform::ReportErrors({gone}, {}, false, {"2|A", "2|B"});
+         },
+         gone},
         {"all is well", [&] { platform::ReportErrors({}, {}); }, QString()},
     };
     for (const Step& step : steps) {

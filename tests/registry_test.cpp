@@ -91,7 +91,12 @@ TEST(Registry, WrongKindOrMissingNumberRaisesRegistryError) {
             reg.ReadInteger(QString::fromLatin1(name));
             ADD_FAILURE() << name << " read as an integer";
         } catch (const platform::RegistryError& e) {
-            EXPECT_EQ(e.text(), QStringLiteral("Invalid data type for '%1'").arg(name));
+            EXPECT_TRUE(e.text().startsWith(
+                QStringLiteral("Значение «%1» в файле настроек %2 "
+                               "имеет неверный тип: ")
+                    .arg(QLatin1String(name),
+                         QDir::toNativeSeparators(box.path("config/Korvane/Vemta_acs.conf")))))
+                << e.text().toStdString();
         }
     }
     EXPECT_THROW(reg.ReadBool(QStringLiteral("Word")), platform::RegistryError);

@@ -526,14 +526,17 @@ TEST_F(SettingsOfBothEditions, ValuesAreReadInTheirOrder) {
                 edition->load();
                 break;
             } catch (const platform::RegistryError& e) {
-                const QString name = e.text().section(QLatin1Char('\''), 1, 1);
+                const QString name = e.text().section(QChar(u'«'), 1, 1).section(QChar(u'»'), 0, 0);
                 read << name;
                 Registry reg;
                 reg.OpenKey(edition->key, false);
                 reg.WriteInteger(name, 1);
             }
         }
-        EXPECT_EQ(read, order) << edition->name;
+        // The errors name a value as the file writes it ("DimAVG", read as
+        // "DimAvg"): names are not case-sensitive.
+        EXPECT_EQ(read.join(QLatin1Char(' ')).toLower(), order.join(QLatin1Char(' ')).toLower())
+            << edition->name;
     }
 }
 

@@ -76,7 +76,12 @@ TEST_F(SettingsStore, ValueOfTheWrongKindRaisesTheRegistryError) {
         LoadSettings();
         FAIL() << "no error";
     } catch (const platform::RegistryError& e) {
-        EXPECT_EQ(e.text(), QStringLiteral("Invalid data type for 'RefreshTime'"));
+        EXPECT_TRUE(e.text().startsWith(
+            QStringLiteral("Значение «RefreshTime» в файле настроек ") +
+            QDir::toNativeSeparators(box.configFolder() +
+                                     QStringLiteral("/Korvane/vemta_Kvadrol.conf")) +
+            QStringLiteral(" имеет неверный тип: записано «often»")))
+            << e.text().toStdString();
     }
 }
 

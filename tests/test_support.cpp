@@ -8,13 +8,16 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <memory>
 
 #include "common/core/connection_settings.h"
@@ -32,7 +35,8 @@ namespace testing_support {
 MessageCapture::MessageCapture(bool answer) {
     platform::SetMessageHook(
         [this, answer](platform::MessageKind kind, const QString& caption, const QString& text) {
-            messages_.push_back({kind, caption, text});
+            messages_.push_back(
+                {kind, caption, text, platform::HookedBoxOwner(), platform::HookedBoxWaits()});
             return answer;
         });
 }
@@ -122,6 +126,45 @@ void WhenModal(std::function<void(QWidget*)> driver) {
         }
     };
     QTimer::singleShot(0, *poll);
+}
+
+void ExpectInFrontOf(QMessageBox* box, QWidget* window) {
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->parentWidget(), window);
+    ASSERT_NE(box->windowHandle(), nullptr);
+    EXPECT_EQ(box->windowHandle()->transientParent(), window->windowHandle());
+    EXPECT_FALSE(box->isModal());
+}
+
+void ExpectShownWithoutActivating(QMessageBox* box) {
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->windowHandle(), nullptr);
+    EXPECT_TRUE(box->windowHandle()->property("_q_showWithoutActivating").toBool());
+}
+
+void ClickOkThroughTheWindowSystem(QMessageBox* box) {
+    ASSERT_NE(box, nullptr);
+    QAbstractButton* ok = box->button(QMessageBox::Ok);
+    ASSERT_NE(ok, nullptr);
+    ASSERT_NE(box->windowHandle(), nullptr);
+    QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {}, ok->mapTo(box, ok->rect().center()));
+}
+
+BoxShowings::BoxShowings(QWidget* window) : window_(window) {
+    qApp->installEventFilter(this);
+}
+
+BoxShowings::~BoxShowings() {
+    qApp->removeEventFilter(this);
+}
+
+bool BoxShowings::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && !event->spontaneous() &&
+        qobject_cast<QMessageBox*>(watched) != nullptr) {
+        ++shown;
+        windowExposed = window_->windowHandle() != nullptr && window_->windowHandle()->isExposed();
+    }
+    return false;
 }
 
 QStringList StandardDialogTexts() {

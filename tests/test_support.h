@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDate>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -10,17 +12,22 @@
 #include "platform/messages.h"
 #include "test_support_core.h"
 
+class QMessageBox;
+
 namespace platform {
 class ModalForm;
 }
 
 namespace testing_support {
 
-// A message box as a test saw it.
+// A message box as a test saw it, with the window it would have stood in
+// front of (null: none) and whether it would have waited for the user.
 struct Message {
     platform::MessageKind kind;
     QString caption;
     QString text;
+    QPointer<QWidget> owner;
+    bool waits = false;
 };
 
 // Catches every message box while it lives; questions get `answer`.
@@ -92,6 +99,33 @@ void ExpectNoWindowButtonsAndWithinTheScreen(platform::ModalForm* dialog, QWidge
 
 // Runs `driver` once the next modal dialog is open (it must close it).
 void WhenModal(std::function<void(QWidget*)> driver);
+
+// A box that stands in front of `window` as far as a test without a window
+// manager can tell: owned by it, its window transient for that window's,
+// and not modal.
+void ExpectInFrontOf(QMessageBox* box, QWidget* window);
+// The box's window asks the window system to show it without taking the
+// keyboard from the window the user types in (which the offscreen platform
+// does not heed: it activates every window it shows).
+void ExpectShownWithoutActivating(QMessageBox* box);
+// A click on the box's OK button as the window system delivers it: a box
+// that a modal dialog blocks does not get it.
+void ClickOkThroughTheWindowSystem(QMessageBox* box);
+
+// Watches the message boxes show while it is installed on the application:
+// how often one was shown, and whether `window` was on the screen (exposed)
+// the last time.
+class BoxShowings : public QObject {
+  public:
+    explicit BoxShowings(QWidget* window);
+    ~BoxShowings() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    int shown = 0;
+    bool windowExposed = false;
+
+  private:
+    QWidget* window_;
+};
 
 // The texts Qt's own dialogs show, as "what: text" lines: the buttons of a
 // question, the buttons and labels of the file dialog, the colour dialog's

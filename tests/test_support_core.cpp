@@ -250,9 +250,11 @@ bool EndServerProcessOf(const QString& connectionName) {
 }
 
 std::optional<double> CutOffAfterSeconds(const QString& message) {
-    static const QRegularExpression cutOff(QStringLiteral(
-        "^База данных занята или не отвечает: монитор прекратил ожидание ответа сервера "
-        "через (\\d+)(,\\d)? с$"));
+    static const QRegularExpression cutOff(
+        QStringLiteral(
+            "^База данных занята или не отвечает: монитор прекратил ожидание ответа сервера "
+            "через (\\d+)(,\\d)? с$"),
+        QRegularExpression::MultilineOption);
     const QRegularExpressionMatch m = cutOff.match(message);
     if (!m.hasMatch()) {
         return std::nullopt;

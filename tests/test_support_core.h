@@ -95,8 +95,8 @@ void WriteConnectionSettings(bool autoConnect, const QString& user, const QStrin
 // false when it could not be ended.
 bool EndServerProcessOf(const QString& connectionName);
 
-// The seconds named by the whole message of a statement that the monitor cut
-// off at its deadline ("... монитор прекратил ожидание ответа сервера через
+// The seconds named by the line of a message that says the monitor cut a
+// statement off at its deadline ("... монитор прекратил ожидание ответа сервера через
 // 4,5 с"); nullopt for any other text.
 std::optional<double> CutOffAfterSeconds(const QString& message);
 

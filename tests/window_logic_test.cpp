@@ -154,37 +154,46 @@ TEST(TimerIntervalMs, ZeroStopsOtherValuesAsStoredUpToTheLongestATimerHolds) {
 
 }  // namespace
 
-// While refreshes fail, the automatic ones keep the screen free at least
-// nine tenths of the time that a failed refresh held it beyond half a
-// second; a refresh that reads every window lets them run at once.
-TEST(AutomaticRefreshes, WaitNineTimesTheNoticedHoldOfAFailedRefresh) {
+// After a failed refresh the next automatic one probes the databases first,
+// so that a fault that lasts holds the screen for a probe's moment and the
+// first refresh after it reads every window. A fault the probe does not see
+// (the databases answered, the refresh failed all the same) keeps the screen
+// free nine times as long as that refresh held it beyond half a second; a
+// refresh that reads every window lets them run at once.
+TEST(AutomaticRefreshes, ProbeAfterAFailureAndWaitOnlyForFaultsTheProbeDoesNotSee) {
     using monitor::AutomaticRefreshes;
+    using Turn = AutomaticRefreshes::Turn;
     using Clock = AutomaticRefreshes::Clock;
     using std::chrono::milliseconds;
     struct Case {
-        bool failed;
+        bool afterProbe;  // the failed refresh ran after the databases answered
         int heldMs;
         int waitMs;  // after the end of the refresh; 0: at once
     };
     const Case cases[] = {
-        {false, 4500, 0},     // read: no wait whatever it took
-        {true, 300, 0},       // a lock given up on soon: unnoticed
-        {true, 500, 0},       //
-        {true, 600, 900},     //
-        {true, 1000, 4500},   // a stopped server left after a second
-        {true, 4500, 36000},  // the deadline of a round
+        {false, 300, 0},     // a lock given up on soon
+        {false, 4500, 0},    // the deadline of a round: probed next time
+        {true, 500, 0},      // unnoticed
+        {true, 600, 900},    //
+        {true, 1000, 4500},  //
+        {true, 4500, 36000},
     };
     const Clock::time_point end = Clock::now();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.heldMs);
         AutomaticRefreshes pace;
-        pace.Ended(c.failed, milliseconds(c.heldMs), end);
-        EXPECT_TRUE(pace.MayStart(end + milliseconds(c.waitMs)));
-        if (c.waitMs > 0) {
-            EXPECT_FALSE(pace.MayStart(end + milliseconds(c.waitMs - 1)));
+        EXPECT_EQ(pace.TurnAt(end), Turn::Run);
+        if (c.afterProbe) {
+            pace.Answered();
         }
-        // A refresh that reads every window ends the wait at once.
+        pace.Ended(true, milliseconds(c.heldMs), end);
+        EXPECT_EQ(pace.TurnAt(end + milliseconds(c.waitMs)), Turn::Probe);
+        if (c.waitMs > 0) {
+            EXPECT_EQ(pace.TurnAt(end + milliseconds(c.waitMs - 1)), Turn::Wait);
+        }
+        // A refresh that reads every window (by hand, say) ends it at once.
         pace.Ended(false, milliseconds(c.heldMs), end);
-        EXPECT_TRUE(pace.MayStart(end));
+        EXPECT_EQ(pace.TurnAt(end), Turn::Run);
+        EXPECT_FALSE(pace.NotBefore());
     }
 }

@@ -340,7 +340,8 @@ TEST_F(ZvkGrid, DataSetErrorsGoToTheErrorBox) {
     DoubleClick(0, 1);
     ASSERT_EQ(messages.messages().size(), 1u);
     EXPECT_EQ(messages.messages()[0].kind, platform::MessageKind::Error);
-    EXPECT_EQ(messages.messages()[0].text, QStringLiteral("Field 'no_such_field' not found"));
+    EXPECT_EQ(messages.messages()[0].text,
+              QStringLiteral("Поле «no_such_field» не найдено в наборе данных"));
     EXPECT_FALSE(Editing());
 }
 

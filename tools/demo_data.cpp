@@ -77,7 +77,8 @@ int WallMinuteOf(const QTime& time) {
 
 // Real time against wall-clock time on one day. The metering system numbers
 // the half-hours of a day in real time: the hour 02:00-03:00 of the autumn
-// change day comes twice, which makes 50; the spring day keeps the ordinary 48.
+// change day comes twice, which makes 50; the spring change day skips it,
+// which makes 46.
 class DayClock {
   public:
     explicit DayClock(const QDate& day)
@@ -86,7 +87,7 @@ class DayClock {
           spring_(DstSwitchDate(1, day).date() == day) {}
 
     const QDate& Day() const { return day_; }
-    int HalfHours() const { return autumn_ ? 50 : 48; }
+    int HalfHours() const { return RealMinutesOfDay() / 30; }
 
     // Wall-clock minute at which real minute `real` (from midnight) falls.
     int WallMinuteOfRealMinute(int real) const {
@@ -118,15 +119,12 @@ class DayClock {
     }
 
     int WallMinuteOfHalfHour(int halfHour) const {
-        const int start = (halfHour - 1) * 30;
-        return autumn_ ? WallMinuteOfRealMinute(start) : start;
+        return WallMinuteOfRealMinute((halfHour - 1) * 30);
     }
 
     double HalfHourMiddle(int halfHour) const { return WallMinuteOfHalfHour(halfHour) + 15.0; }
 
-    int FinishedHalfHours(const QTime& time) const {
-        return (autumn_ ? RealMinutesPassed(time) : WallMinuteOf(time)) / 30;
-    }
+    int FinishedHalfHours(const QTime& time) const { return RealMinutesPassed(time) / 30; }
 
     // Half-hours of the day that have values when the data end at `end`.
     int HalfHoursUntil(const QDateTime& end) const {

@@ -7,7 +7,7 @@ packages=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-multimedia-dev libqt6sql6-sqlite libqt6sql6-psql
     qt6-translations-l10n locales
-    qtkeychain-qt6-dev libsqlite3-dev
+    qtkeychain-qt6-dev libsqlite3-dev sqlite3
     libquazip1-qt6-dev libfreexl-dev python3-xlwt python3-openpyxl
     libgtest-dev libgmock-dev libbenchmark-dev
     libpq-dev

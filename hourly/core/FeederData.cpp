@@ -3,27 +3,28 @@
 #include <algorithm>
 
 #include "common/core/hour_key.h"
-#include "monitor_shared/core/row_values.h"
 #include "platform/core/wall_clock.h"
 
 using namespace common;
 
 namespace hourly {
 
+const QString FeederDataQuery::kTable = QStringLiteral("buf_v_int");
+
 FeederDataQuery::FeederDataQuery(QString connectionName) : sums_(std::move(connectionName)) {}
 
 monitor::MeteringPeriod FeederDataQuery::Period(const QDateTime& begDate,
                                                 const QDateTime& endDate) {
     const int days = static_cast<int>(begDate.daysTo(endDate)) + 1;
-    return {QStringLiteral("buf_v_int"),
+    return {kTable,
             {QStringLiteral("dd_mm_yyyy"), QStringLiteral("n_inter_ras")},
             QStringLiteral("dd_mm_yyyy between :begdate and :enddate"),
             {{QStringLiteral("begdate"), platform::DbDateTimeParam(begDate)},
              {QStringLiteral("enddate"), platform::DbDateTimeParam(endDate)}},
             std::max(days, 0) * FeederValues::kMaxHalfHour,
             [](const QSqlQuery& row) {
-                return monitor::HalfHourPlace(platform::ParseDbDateTime(row.value(0)).date(),
-                                              row.value(1).toInt());
+                return HalfHourPlace(platform::ParseDbDateTime(row.value(0)).date(),
+                                     row.value(1).toInt());
             }};
 }
 

@@ -17,6 +17,9 @@ namespace hourly {
 // as one row per half-hour.
 class FeederDataQuery {
   public:
+    // The metering table of the half-hour values.
+    static const QString kTable;
+
     explicit FeederDataQuery(QString connectionName);
 
     // Adds the signed sums and the counts of the values of days

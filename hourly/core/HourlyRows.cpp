@@ -178,6 +178,28 @@ void AddFeeder(std::vector<TVal>& rows, const FeederValues& values, int z, int d
     }
 }
 
+HalfHourRow RowOfHalfHour(int halfHour, monitor::ClockChangeKind kind) {
+    const bool autumn = kind == monitor::kAutumnDay;
+    if (halfHour < 1 || halfHour > (autumn ? FeederValues::kMaxHalfHour : 48)) {
+        return {};
+    }
+    if (!autumn || halfHour <= 4) {
+        return {(halfHour + 1) / 2, 0};
+    }
+    if (halfHour <= 8) {
+        return {3, halfHour <= 6 ? 1 : 2};
+    }
+    return {(halfHour - 1) / 2, 0};
+}
+
+QString HalfHourPlace(const QDate& day, int halfHour) {
+    const HalfHourRow row = RowOfHalfHour(halfHour, monitor::ClockChangeKindOf(day));
+    if (row.hour == 0) {
+        return monitor::NoSuchSlotPlace(day, halfHour, 30);
+    }
+    return monitor::HourPlace(day, row.hour, row.pass);
+}
+
 int LastDataIndex(const std::vector<TVal>& rows) {
     for (int i = static_cast<int>(rows.size()) - 1; i >= 0; --i) {
         if (rows[static_cast<size_t>(i)].fact) {

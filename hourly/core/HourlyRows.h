@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/core/Kor_func.h"
+#include "monitor_shared/core/clock_slots.h"
 
 namespace hourly {
 
@@ -78,6 +79,22 @@ class FeederValues {
 // its half of the hour.
 void AddFeeder(std::vector<TVal>& rows, const FeederValues& values, int z, int divisor,
                const QDate& autumnDay);
+
+// The row that AddFeeder gives half-hour `halfHour` (of the metering
+// numbering) of a day of kind `kind`.
+struct HalfHourRow {
+    int hour = 0;  // 1..24: the hour ending at hour:00 (24 at midnight); 0: no row takes it
+    int pass = 0;  // of 02:00-03:00 of the autumn day: 1 half-hours 5 and 6, 2 half-hours 7 and 8
+};
+// On the autumn day half-hours 5 to 8 go to 02:00-03:00 and every later one
+// an hour earlier than its number says; every other day, the spring day
+// included, has half-hours 2h - 1 and 2h in hour h.
+HalfHourRow RowOfHalfHour(int halfHour, monitor::ClockChangeKind kind);
+
+// Where a half-hour value of `day` stands, for a report: the hour of the row
+// that shows it ("29.03.2026, 02:00-03:00" for half-hour 5 of the spring
+// day), or the half-hour's number where no row takes it.
+QString HalfHourPlace(const QDate& day, int halfHour);
 
 // Index of the last row with a consumption value; -1 when there is none.
 int LastDataIndex(const std::vector<TVal>& rows);

@@ -9,6 +9,8 @@ using namespace common;
 
 namespace interval {
 
+const QString IntervalDataQuery::kTable = QStringLiteral("buf_v_ob");
+
 IntervalDataQuery::IntervalDataQuery(QString connectionName) : sums_(std::move(connectionName)) {}
 
 void IntervalDataQuery::Load(const Bounds& bounds,
@@ -21,7 +23,7 @@ void IntervalDataQuery::Load(const Bounds& bounds,
     // index of SQLite.
     const bool oneDay = bounds.periodBegin == bounds.periodEnd;
     monitor::MeteringPeriod period{
-        QStringLiteral("buf_v_ob"),
+        kTable,
         {QStringLiteral("dd_mm_yyyy"), QStringLiteral("n_inter")},
         QStringLiteral("interv = :type_interval\nand %1\nand n_inter between :begint and :endint")
             .arg(oneDay ? QStringLiteral("dd_mm_yyyy = :begdate")

@@ -17,6 +17,9 @@ namespace interval {
 // one row per interval.
 class IntervalDataQuery {
   public:
+    // The metering table of the one- and three-minute values.
+    static const QString kTable;
+
     explicit IntervalDataQuery(QString connectionName);
 
     // Adds the signed sums of the mean powers (val×60/T, kW) and the counts of

@@ -9,8 +9,9 @@
 #include <QSqlQuery>
 
 #include "common/core/connection_settings.h"
-#include "platform/core/credentials.h"
 #include "platform/core/connect_string.h"
+#include "platform/core/credentials.h"
+#include "platform/core/sessions.h"
 
 namespace schema_admin {
 
@@ -130,11 +131,7 @@ QSqlDatabase OpenConnection(const QString& connectionName) {
 }
 
 StatementError ErrorOf(const QSqlError& error) {
-    QString text = error.text().trimmed();
-    if (text.isEmpty()) {
-        text = QStringLiteral("Unknown database error");
-    }
-    return StatementError(text, error.nativeErrorCode());
+    return StatementError(platform::DriverText(error), error.nativeErrorCode());
 }
 
 void Run(QSqlDatabase& db, const QString& sql) {

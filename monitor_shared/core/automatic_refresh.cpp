@@ -4,13 +4,25 @@
 
 namespace monitor {
 
-void AutomaticRefreshes::Ended(bool failed, Clock::duration held, Clock::time_point end) {
-    if (!failed) {
-        notBefore_.reset();
-        return;
+AutomaticRefreshes::Turn AutomaticRefreshes::TurnAt(Clock::time_point now) const {
+    if (notBefore_ && now < *notBefore_) {
+        return Turn::Wait;
     }
-    const Clock::duration noticed = std::max<Clock::duration>(held - kUnnoticedHold, {});
-    notBefore_ = end + kFreeFactor * noticed;
+    return failing_ ? Turn::Probe : Turn::Run;
+}
+
+void AutomaticRefreshes::Ended(bool failed, Clock::duration held, Clock::time_point end) {
+    const bool afterProbe = afterProbe_;
+    afterProbe_ = false;
+    failing_ = failed;
+    notBefore_.reset();
+    if (failed && afterProbe) {
+        // The databases answered, and still the refresh failed.
+        const Clock::duration noticed = std::max<Clock::duration>(held - kUnnoticedHold, {});
+        if (noticed > Clock::duration::zero()) {
+            notBefore_ = end + kFreeFactor * noticed;
+        }
+    }
 }
 
 }  // namespace monitor

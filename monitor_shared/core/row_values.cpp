@@ -90,33 +90,25 @@ QString PassText(int pass) {
     }
 }
 
-// A slot of the metering numbering that the day has not: its number, and
-// those the day has. `slotName` names the kind of slot.
-QString NoSuchSlotText(const QDate& day, int number, int slotMinutes, ClockChangeKind kind,
-                       const QString& slotName) {
+}  // namespace
+
+QString NoSuchSlotPlace(const QDate& day, int number, int slotMinutes) {
+    const ClockChangeKind kind = ClockChangeKindOf(day);
     return QStringLiteral("%1, %2 № %3 (в этих сутках № 1–%4)")
-        .arg(DayText(day), slotName)
+        .arg(DayText(day),
+             slotMinutes == 30 ? QStringLiteral("получас") : QStringLiteral("интервал"))
         .arg(number)
         .arg(RealMinutesOf(kind) / slotMinutes);
 }
 
-}  // namespace
-
-QString HalfHourPlace(const QDate& day, int halfHour) {
-    const ClockChangeKind kind = ClockChangeKindOf(day);
-    const ClockSlot slot = ClockSlotOf(halfHour, 30, kind);
-    if (!slot.inDay) {
-        return NoSuchSlotText(day, halfHour, 30, kind, QStringLiteral("получас"));
-    }
-    return DayText(day) + QStringLiteral(", ") + HourLabel(slot.from / 60 + 1) +
-           PassText(slot.pass);
+QString HourPlace(const QDate& day, int hour, int pass) {
+    return DayText(day) + QStringLiteral(", ") + HourLabel(hour) + PassText(pass);
 }
 
 QString IntervalPlace(const QDate& day, int number, int minutes) {
-    const ClockChangeKind kind = ClockChangeKindOf(day);
-    const ClockSlot slot = ClockSlotOf(number, minutes, kind);
+    const ClockSlot slot = ClockSlotOf(number, minutes, ClockChangeKindOf(day));
     if (!slot.inDay) {
-        return NoSuchSlotText(day, number, minutes, kind, QStringLiteral("интервал"));
+        return NoSuchSlotPlace(day, number, minutes);
     }
     return QStringLiteral("%1, %2-%3%4")
         .arg(DayText(day), ClockText(slot.from), ClockText(slot.to), PassText(slot.pass));

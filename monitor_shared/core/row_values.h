@@ -32,15 +32,19 @@ inline constexpr double kLargestMeteringValue = platform::kLargestNumber;
 QString ValueProblemText(const QVariant& value);
 
 // Where a value stands, for a report. The metering tables number the
-// half-hours and intervals of a day in real time; the report names the clock
-// hour or interval the value belongs to: half-hour `halfHour` of `day` by its
-// hour, "25.10.2026, 04:00-05:00", interval `number` of `minutes` minutes by
-// its own span, "25.10.2026, 09:51-09:54". The hour 02:00-03:00 that the day
-// of the autumn clock change lives twice says which time,
-// "25.10.2026, 02:00-03:00 (второй раз)"; a number the day has no slot of is
-// named as it stands, "29.03.2026, получас № 47 (в этих сутках № 1–46)".
-QString HalfHourPlace(const QDate& day, int halfHour);
+// half-hours and intervals of a day in real time; the report names the hour
+// or interval of the row that shows the value. Hour `hour` (1..24, the hour
+// ending at hour:00) of `day`, "25.10.2026, 04:00-05:00"; the hour
+// 02:00-03:00 that the day of the autumn clock change lives twice says which
+// time (`pass` 1 or 2), "25.10.2026, 02:00-03:00 (второй раз)".
+QString HourPlace(const QDate& day, int hour, int pass);
+// Interval `number` of `minutes` minutes by the clock span of its row,
+// "25.10.2026, 09:51-09:54", the doubled hour's with its pass.
 QString IntervalPlace(const QDate& day, int number, int minutes);
+// A slot number that no row takes, named as it stands with the numbers the
+// day has: "29.03.2026, получас № 49 (в этих сутках № 1–46)" for half-hours
+// (`slotMinutes` 30), "… интервал № 461 (в этих сутках № 1–460)".
+QString NoSuchSlotPlace(const QDate& day, int number, int slotMinutes);
 // The hour of a stored hour key (plan, contract volume, temperature), named
 // as the input dialogs name it, "15.06.2026, 02:00-03:00".
 QString HourKeyText(const QDateTime& key);

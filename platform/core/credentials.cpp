@@ -35,6 +35,10 @@ bool RunJob(QKeychain::Job& job) {
     return finished;
 }
 
+QString NoAnswerText() {
+    return QStringLiteral("Хранилище учетных данных системы не ответило");
+}
+
 }  // namespace
 
 CredentialStore::CredentialStore(QString service) : service_(std::move(service)) {}
@@ -50,7 +54,7 @@ CredentialStore::ReadResult CredentialStore::Read(const QString& key) const {
     if (!RunJob(*job)) {
         job->disconnect();
         job->deleteLater();
-        result.error = QStringLiteral("The credential store did not answer");
+        result.error = NoAnswerText();
         return result;
     }
     if (job->error() == QKeychain::NoError) {
@@ -72,8 +76,7 @@ bool CredentialStore::Write(const QString& key, const QString& secret, QString* 
     const bool finished = RunJob(*job);
     const bool ok = finished && job->error() == QKeychain::NoError;
     if (!ok && error) {
-        *error =
-            finished ? job->errorString() : QStringLiteral("The credential store did not answer");
+        *error = finished ? job->errorString() : NoAnswerText();
     }
     job->disconnect();
     job->deleteLater();
@@ -87,8 +90,7 @@ bool CredentialStore::Remove(const QString& key, QString* error) const {
     const bool ok = finished && (job->error() == QKeychain::NoError ||
                                  job->error() == QKeychain::EntryNotFound);
     if (!ok && error) {
-        *error =
-            finished ? job->errorString() : QStringLiteral("The credential store did not answer");
+        *error = finished ? job->errorString() : NoAnswerText();
     }
     job->disconnect();
     job->deleteLater();

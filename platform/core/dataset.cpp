@@ -17,6 +17,23 @@
 
 namespace platform {
 
+namespace {
+
+[[noreturn]] void RaiseNoField(const QString& name) {
+    throw DatabaseError(QStringLiteral("Поле «%1» не найдено в наборе данных").arg(name));
+}
+
+[[noreturn]] void RaiseReadOnly() {
+    throw DatabaseError(
+        QStringLiteral("Набор данных открыт только для чтения: изменить его нельзя"));
+}
+
+[[noreturn]] void RaiseNoCurrentRecord() {
+    throw DatabaseError(QStringLiteral("В наборе данных нет текущей записи"));
+}
+
+}  // namespace
+
 DataSet::DataSet(QString connectionName, QString sql)
     : connectionName_(std::move(connectionName)), sql_(std::move(sql)) {}
 
@@ -79,7 +96,7 @@ void DataSet::MoveTo(int index) {
 bool DataSet::Locate(const QString& field, const QVariant& value) {
     const int f = FieldIndex(field);
     if (f < 0) {
-        throw DatabaseError(QStringLiteral("Field '%1' not found").arg(field));
+        RaiseNoField(field);
     }
     ReadRest();
     for (int i = 0; i < RecordCount(); ++i) {
@@ -106,10 +123,10 @@ void DataSet::Edit() {
         return;
     }
     if (!CanModify()) {
-        throw DatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+        RaiseReadOnly();
     }
     if (Eof()) {
-        throw DatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+        RaiseNoCurrentRecord();
     }
     original_ = rows_[recNo_];
     changed_.assign(static_cast<size_t>(FieldCount()), false);
@@ -119,7 +136,7 @@ void DataSet::Edit() {
 void DataSet::SetField(const QString& name, const QVariant& value) {
     const int f = FieldIndex(name);
     if (f < 0) {
-        throw DatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+        RaiseNoField(name);
     }
     Edit();
     rows_[recNo_][f] = value;
@@ -197,10 +214,10 @@ void DataSet::Cancel() {
 
 void DataSet::Delete() {
     if (!CanModify()) {
-        throw DatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+        RaiseReadOnly();
     }
     if (Eof()) {
-        throw DatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+        RaiseNoCurrentRecord();
     }
     Cancel();
     SqlParams params;
@@ -406,10 +423,10 @@ int DataSet::FieldIndex(const QString& name) const {
 QVariant DataSet::Field(const QString& name) const {
     const int index = FieldIndex(name);
     if (index < 0) {
-        throw DatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+        RaiseNoField(name);
     }
     if (Eof()) {
-        throw DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+        RaiseNoCurrentRecord();
     }
     return rows_[recNo_][index];
 }

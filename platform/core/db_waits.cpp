@@ -22,8 +22,8 @@ using server_watchdog::Clock;
 struct RoundState {
     bool inRound = false;
     qint64 busySpentMs = 0;
-    std::optional<qint64> busyBudgetMs;  // the round's own, shorter budget
-    QHash<QString, QString> gaveUp;      // connection name -> the error it gave up with
+    std::optional<qint64> busyBudgetMs;    // the round's own, shorter budget
+    QHash<QString, DatabaseError> gaveUp;  // connection name -> the error it gave up with
     Clock::time_point started;
     // When the round's statements on servers are cut off, if ever, and the
     // time they have from the start of the round (pauses left out).
@@ -61,6 +61,14 @@ bool GaveUpWaiting(const QString& connectionName, const QSqlError& error) {
 }
 
 namespace {
+
+// Whether a statement that gave up waiting waited for a lock held elsewhere
+// (rather than for a statement that ran too long).
+bool LockNotAvailable(const QString& connectionName, const QSqlError& error) {
+    const QString driverName = QSqlDatabase::database(connectionName, false).driverName();
+    return driverName != QLatin1String("QPSQL") ||
+           error.nativeErrorCode() != QLatin1String("57014");
+}
 
 // When the round's time on servers began, its pauses left out.
 Clock::time_point ServerTimeBegan(const RoundState& round) {
@@ -181,14 +189,17 @@ QSqlDatabase OpenConnection(const QString& connectionName) {
     const RoundState& round = Round();
     const auto gaveUp = round.gaveUp.constFind(connectionName);
     if (gaveUp != round.gaveUp.constEnd()) {
-        throw DatabaseError(*gaveUp);
+        throw *gaveUp;
     }
+    // A file replaced under the connection is opened afresh; one that is gone
+    // is reported as such.
+    KeepSqliteFileCurrent(connectionName);
     QSqlDatabase db = QSqlDatabase::database(connectionName, false);
     if (!db.isOpen()) {
         // Closed under the monitor (the driver closes a session whose server
         // ended it, also in calls of its own): its socket is not watched.
         server_watchdog::Disarm(connectionName);
-        throw DatabaseError(QStringLiteral("Нет подключения к базе данных"));
+        throw DatabaseError(QStringLiteral("Нет подключения к базе данных"), DbFault::NoConnection);
     }
     if (round.inRound && round.serverDeadline && !round.armed.contains(connectionName)) {
         ArmRoundDeadline(connectionName);
@@ -218,26 +229,29 @@ DatabaseError FailedStatement(const QString& connectionName, const QSqlError& er
     // A socket that the driver closed (the server ended the session) is no
     // longer watched.
     server_watchdog::DisarmIfClosed(connectionName);
-    QString text;
+    std::optional<DatabaseError> gaveUp;
     if (cutAfter) {
         // The driver only saw its socket closed: the monitor itself gave up.
-        text = QStringLiteral(
-                   "База данных занята или не отвечает: монитор прекратил ожидание ответа "
-                   "сервера через %1")
-                   .arg(SecondsText(*cutAfter));
+        gaveUp.emplace(QStringLiteral("База данных занята или не отвечает: монитор прекратил "
+                                      "ожидание ответа сервера через %1")
+                           .arg(SecondsText(*cutAfter)),
+                       DbFault::NoAnswer);
     } else if (GaveUpWaiting(connectionName, error)) {
-        text = QStringLiteral(
-                   "База данных занята или не отвечает: запрос прерван по истечении времени "
-                   "ожидания\r") +
-               DriverText(error);
+        gaveUp.emplace(QStringLiteral("База данных занята или не отвечает: запрос прерван по "
+                                      "истечении времени ожидания\r") +
+                           DriverText(error),
+                       LockNotAvailable(connectionName, error) ? DbFault::Busy : DbFault::NoAnswer);
     } else {
-        return DatabaseError(DriverText(error));
+        return DatabaseError(DriverText(error), SessionLost(connectionName) ||
+                                                        error.type() == QSqlError::ConnectionError
+                                                    ? DbFault::NoConnection
+                                                    : DbFault::Other);
     }
     RoundState& round = Round();
     if (round.inRound) {
-        round.gaveUp.insert(connectionName, text);
+        round.gaveUp.insert(connectionName, *gaveUp);
     }
-    return DatabaseError(text);
+    return *gaveUp;
 }
 
 }  // namespace platform

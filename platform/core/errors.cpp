@@ -9,4 +9,8 @@ QString ErrorText(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
+QString UnknownErrorText() {
+    return QStringLiteral("Неизвестная ошибка");
+}
+
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <limits>
 
 #include "errors.h"
 
@@ -22,14 +23,6 @@ QString& RootFolderSlot(Registry::Root root) {
 QStringList KeySegments(const QString& path) {
     QStringList segments = path.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
     return segments;
-}
-
-[[noreturn]] void RaiseInvalidType(const QString& name) {
-    throw RegistryError(QStringLiteral("Invalid data type for '%1'").arg(name));
-}
-
-[[noreturn]] void RaiseGetFailed(const QString& name) {
-    throw RegistryError(QStringLiteral("Failed to get data for '%1'").arg(name));
 }
 
 // Failures of the settings file itself say which file and what went wrong.
@@ -181,13 +174,62 @@ QStringList Registry::ValueNames() const {
     return settings_ ? settings_->childKeys() : QStringList();
 }
 
+bool Registry::InNativeRegistry() const {
+#ifdef Q_OS_WIN
+    return settings_->format() == QSettings::NativeFormat;
+#else
+    return false;
+#endif
+}
+
+QString Registry::PlaceText() const {
+    if (InNativeRegistry()) {
+        QString key = settings_->fileName();
+        while (key.startsWith(QLatin1Char('\\'))) {
+            key.remove(0, 1);
+        }
+        return QStringLiteral("в разделе реестра %1").arg(key);
+    }
+    return QStringLiteral("в файле настроек %1")
+        .arg(QDir::toNativeSeparators(settings_->fileName()));
+}
+
+void Registry::RaiseInvalidType(const QString& name, const QString& expected) const {
+    const QString stored = StoredName(name);
+    const QVariant v = settings_->value(stored);
+    QString found;
+    if (v.typeId() == QMetaType::QString && v.toString().isEmpty()) {
+        found = QStringLiteral("записано пустое значение, а ");
+    } else if (!v.toString().isEmpty()) {
+        found = QStringLiteral("записано «%1», а ").arg(v.toString());
+    }
+    throw RegistryError(
+        QStringLiteral("Значение «%1» %2 имеет неверный тип: %3ожидается %4. Исправьте это "
+                       "значение или удалите %5: при следующем запуске программа запишет "
+                       "вместо него значение по умолчанию.")
+            .arg(stored, PlaceText(), found, expected,
+                 InNativeRegistry() ? QStringLiteral("его")
+                                    : QStringLiteral("его строку из файла")));
+}
+
 bool Registry::ReadBool(const QString& name) const {
-    return ReadInteger(name) != 0;
+    return ReadIntegerAs(name, QStringLiteral("1 (да) или 0 (нет)")) != 0;
 }
 
 int Registry::ReadInteger(const QString& name) const {
+    return ReadIntegerAs(name, QStringLiteral("целое число от %1 до %2")
+                                   .arg(std::numeric_limits<int>::min())
+                                   .arg(std::numeric_limits<int>::max()));
+}
+
+int Registry::ReadIntegerAs(const QString& name, const QString& expected) const {
+    if (!settings_) {
+        throw RegistryError(
+            QStringLiteral("Не удалось прочитать значение «%1»: раздел настроек не открыт")
+                .arg(name));
+    }
     if (!ValueExists(name)) {
-        RaiseGetFailed(name);
+        throw RegistryError(QStringLiteral("Значение «%1» не найдено %2").arg(name, PlaceText()));
     }
     const QVariant v = settings_->value(StoredName(name));
     if (IsIntegerVariant(v)) {
@@ -200,7 +242,7 @@ int Registry::ReadInteger(const QString& name) const {
             return result;
         }
     }
-    RaiseInvalidType(name);
+    RaiseInvalidType(name, expected);
 }
 
 QString Registry::ReadString(const QString& name) const {
@@ -215,15 +257,13 @@ QString Registry::ReadString(const QString& name) const {
         // An unquoted text with commas in a hand-edited file.
         return v.toStringList().join(QLatin1Char(','));
     }
-#ifdef Q_OS_WIN
-    RaiseInvalidType(name);
-#else
+#ifndef Q_OS_WIN
     // INI files do not keep the kind of a value: a number is text as well.
     if (IsIntegerVariant(v)) {
         return v.toString();
     }
-    RaiseInvalidType(name);
 #endif
+    RaiseInvalidType(name, QStringLiteral("текст"));
 }
 
 void Registry::Flush() {
@@ -242,9 +282,14 @@ void Registry::WriteBool(const QString& name, bool value) {
     WriteInteger(name, value ? 1 : 0);
 }
 
+void Registry::RaiseKeyNotOpen(const QString& name) {
+    throw RegistryError(
+        QStringLiteral("Не удалось записать значение «%1»: раздел настроек не открыт").arg(name));
+}
+
 void Registry::WriteInteger(const QString& name, int value) {
     if (!settings_) {
-        throw RegistryError(QStringLiteral("Failed to set data for '%1'").arg(name));
+        RaiseKeyNotOpen(name);
     }
     settings_->setValue(StoredName(name), value);
     Flush();
@@ -252,7 +297,7 @@ void Registry::WriteInteger(const QString& name, int value) {
 
 void Registry::WriteString(const QString& name, const QString& value) {
     if (!settings_) {
-        throw RegistryError(QStringLiteral("Failed to set data for '%1'").arg(name));
+        RaiseKeyNotOpen(name);
     }
     settings_->setValue(StoredName(name), value);
     Flush();

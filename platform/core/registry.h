@@ -9,7 +9,8 @@ namespace platform {
 
 // Registry access with the semantics the programs rely on: keys are opened
 // per operation, Booleans are DWORDs 1/0 (any non-zero reads true), a missing
-// text reads empty, a value of the wrong kind raises RegistryError. Value
+// text reads empty, a value of the wrong kind raises RegistryError, whose text
+// names the value, where it is stored, what it holds and what to do. Value
 // names are not case-sensitive ("DimAVG" and "DimAvg" are one value), and a
 // value keeps the letter case it was first written with.
 //
@@ -51,6 +52,15 @@ class Registry {
 
   private:
     QString KeyLocation(const QString& path) const;
+    // Whether the open key is the real registry (Windows) rather than a file.
+    bool InNativeRegistry() const;
+    // Where the open key's values are, for a message: "в файле настроек
+    // /home/u/.config/Korvane/vemta_Kvadrol.conf".
+    QString PlaceText() const;
+    int ReadIntegerAs(const QString& name, const QString& expected) const;
+    // `expected` says what the value should hold: "целое число от … до …".
+    [[noreturn]] void RaiseInvalidType(const QString& name, const QString& expected) const;
+    [[noreturn]] static void RaiseKeyNotOpen(const QString& name);
     // Value names are not case-sensitive: the name under which `name` is
     // stored, or `name` itself for a new value.
     QString StoredName(const QString& name) const;

@@ -1,15 +1,21 @@
 #include "sessions.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+#include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <optional>
 
 #include "connect_string.h"
 #include "db_waits.h"
@@ -55,6 +61,122 @@ void CountClosing(const QString& connectionName) {
 }
 
 }  // namespace
+
+// ---- SQLite files and what stands at their paths ---------------------------
+
+namespace {
+
+// Where a file is on its file system.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> IdentityAtPath(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        return std::nullopt;
+    }
+    return FileIdentity{static_cast<quint64>(info.st_dev), static_cast<quint64>(info.st_ino)};
+}
+
+// The file each SQLite connection of OpenSqliteFile has open.
+struct OpenFile {
+    QString path;
+    std::optional<FileIdentity> identity;  // as it was when it was opened
+};
+
+// Connections open and close on several threads (a list read in the
+// background has a session of its own).
+struct OpenFileBook {
+    std::mutex mutex;
+    QHash<QString, OpenFile> files;
+};
+
+OpenFileBook& OpenFiles() {
+    static OpenFileBook book;
+    return book;
+}
+
+std::optional<OpenFile> OpenFileOf(const QString& connectionName) {
+    const std::lock_guard lock(OpenFiles().mutex);
+    const auto file = OpenFiles().files.constFind(connectionName);
+    if (file == OpenFiles().files.constEnd()) {
+        return std::nullopt;
+    }
+    return *file;
+}
+
+void RememberOpenFile(const QString& connectionName, const OpenFile& file) {
+    const std::lock_guard lock(OpenFiles().mutex);
+    OpenFiles().files.insert(connectionName, file);
+}
+
+void ForgetOpenFile(const QString& connectionName) {
+    const std::lock_guard lock(OpenFiles().mutex);
+    OpenFiles().files.remove(connectionName);
+}
+
+sqlite3* SqliteHandle(const QSqlDatabase& db);
+
+// Whether SQLite finds the file it has open renamed or removed.
+bool SqliteSaysMoved(const QSqlDatabase& db) {
+    sqlite3* h = SqliteHandle(db);
+    int moved = 0;
+    return h != nullptr &&
+           sqlite3_file_control(h, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK &&
+           moved != 0;
+}
+
+}  // namespace
+
+void KeepSqliteFileCurrent(const QString& connectionName) {
+    const std::optional<OpenFile> file = OpenFileOf(connectionName);
+    if (!file) {
+        return;
+    }
+    const std::optional<FileIdentity> now = IdentityAtPath(file->path);
+    if (!now) {
+        throw DatabaseError(
+            QStringLiteral("Файл базы данных %1 не найден: он удалён или переименован")
+                .arg(QDir::toNativeSeparators(file->path)),
+            DbFault::FileMissing);
+    }
+    if (now == file->identity && !SqliteSaysMoved(QSqlDatabase::database(connectionName, false))) {
+        return;
+    }
+    // Another file stands at the path now: it is the database.
+    const QString path = file->path;
+    try {
+        OpenSqliteFile(connectionName, path);
+    } catch (const DatabaseError&) {
+        // Not a database (yet: a file still being written, say): tried again
+        // at the next statement.
+        RememberOpenFile(connectionName, {path, std::nullopt});
+        throw;
+    }
+}
+
+bool SessionLost(const QString& connectionName) {
+    if (!QSqlDatabase::contains(connectionName)) {
+        return true;
+    }
+    const QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    if (!db.isOpen()) {
+        return true;
+    }
+    if (db.driverName() != QLatin1String("QPSQL")) {
+        return false;
+    }
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 &&
+                              qstrcmp(handle.typeName(), "pg_conn*") != 0)) {
+        return false;
+    }
+    PGconn* connection = *static_cast<PGconn* const*>(handle.data());
+    return connection == nullptr || PQstatus(connection) == CONNECTION_BAD;
+}
 
 quint64 ConnectionOpenings(const QString& connectionName) {
     const std::lock_guard lock(Book().mutex);
@@ -119,8 +241,37 @@ constexpr std::chrono::milliseconds kProbeLimit{1000};
 }  // namespace
 
 QString DriverText(const QSqlError& error) {
-    QString text = error.text().trimmed();
-    return text.isEmpty() ? QStringLiteral("Unknown database error") : text;
+    const QString database = error.databaseText().trimmed();
+    const QString driver = error.driverText().trimmed();
+    const QString text = database == driver ? database : error.text().trimmed();
+    return text.isEmpty() ? QStringLiteral("Неизвестная ошибка базы данных") : text;
+}
+
+namespace {
+
+QString EngineOfDriver(const QString& driver) {
+    if (driver == QLatin1String("QOCI")) {
+        return QStringLiteral("Oracle");
+    }
+    if (driver == QLatin1String("QPSQL")) {
+        return QStringLiteral("PostgreSQL");
+    }
+    if (driver == QLatin1String("QSQLITE")) {
+        return QStringLiteral("SQLite");
+    }
+    return driver;
+}
+
+}  // namespace
+
+QSqlDatabase AddConnection(const QString& driver, const QString& connectionName) {
+    if (!QSqlDatabase::isDriverAvailable(driver)) {
+        throw DatabaseError(
+            QStringLiteral(
+                "На этом компьютере не установлен драйвер для подключения к базам данных %1 (%2)")
+                .arg(EngineOfDriver(driver), driver));
+    }
+    return QSqlDatabase::addDatabase(driver, connectionName);
 }
 
 void DropConnection(const QString& connectionName) {
@@ -128,6 +279,7 @@ void DropConnection(const QString& connectionName) {
         return;
     }
     CountClosing(connectionName);  // whatever ran on it is gone with it
+    ForgetOpenFile(connectionName);
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
         db.close();
@@ -140,7 +292,7 @@ namespace {
 // An SQLite connection opened and prepared as every one of the programs.
 QSqlDatabase OpenPreparedSqlite(const QString& connectionName, const QString& databaseName,
                                 const QString& connectOptions) {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    QSqlDatabase db = AddConnection(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(databaseName);
     db.setConnectOptions(connectOptions);
     if (!db.open()) {
@@ -176,8 +328,11 @@ QSqlDatabase OpenSqliteFile(const QString& connectionName, const QString& path) 
     // mode=rw: SQLite opens the file only if it exists, it never creates one.
     QUrl uri = QUrl::fromLocalFile(info.absoluteFilePath());
     uri.setQuery(QStringLiteral("mode=rw"));
-    return OpenPreparedSqlite(connectionName, uri.toString(QUrl::FullyEncoded),
-                              QStringLiteral("QSQLITE_OPEN_URI"));
+    QSqlDatabase db = OpenPreparedSqlite(connectionName, uri.toString(QUrl::FullyEncoded),
+                                         QStringLiteral("QSQLITE_OPEN_URI"));
+    RememberOpenFile(connectionName,
+                     {info.absoluteFilePath(), IdentityAtPath(info.absoluteFilePath())});
+    return db;
 }
 
 namespace {
@@ -244,7 +399,7 @@ void OpenSession(const SessionSource& source, const QString& connectionName) {
         OpenPreparedSqlite(connectionName, source.databaseName, source.connectOptions);
         return;
     }
-    QSqlDatabase db = QSqlDatabase::addDatabase(source.driverName, connectionName);
+    QSqlDatabase db = AddConnection(source.driverName, connectionName);
     db.setDatabaseName(source.databaseName);
     db.setHostName(source.hostName);
     db.setPort(source.port);
@@ -310,7 +465,7 @@ void MeteringSession::LogOn() {
             OpenSqliteFile(ConnectionName(), target.path);
             return;
         case ConnectTarget::Kind::Postgres: {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), ConnectionName());
+            QSqlDatabase db = AddConnection(QStringLiteral("QPSQL"), ConnectionName());
             db.setHostName(target.host);
             if (target.port > 0) {
                 db.setPort(target.port);
@@ -333,7 +488,7 @@ void MeteringSession::LogOn() {
             return;
         }
         case ConnectTarget::Kind::Oracle: {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QOCI"), ConnectionName());
+            QSqlDatabase db = AddConnection(QStringLiteral("QOCI"), ConnectionName());
             db.setDatabaseName(target.database);
             db.setUserName(LogonUsername);
             db.setPassword(LogonPassword);
@@ -412,6 +567,56 @@ void MeteringSession::Reopen() {
         CountClosing(ConnectionName());
         db.close();  // never a session without its limits
         throw;
+    }
+}
+
+bool MeteringSession::Lost() const {
+    return !Connected() || SessionLost(ConnectionName());
+}
+
+bool MeteringSession::Answers(const QStringList& tables, std::chrono::milliseconds limit) {
+    if (Lost()) {
+        return false;
+    }
+    QSqlDatabase db = Database();
+    if (db.driverName() == QLatin1String("QSQLITE")) {
+        return SqliteFileAnswers(ConnectionName(), limit);
+    }
+    const bool postgres = db.driverName() == QLatin1String("QPSQL");
+    bool answered = true;
+    {
+        const ShortDeadline deadline(ConnectionName(), limit);
+        QSqlQuery probe(db);
+        // A table locked elsewhere is given up on after a part of the limit,
+        // so that the session stays usable.
+        if (postgres) {
+            answered = probe.exec(QStringLiteral("SET lock_timeout = %1")
+                                      .arg(std::max<qint64>(limit.count() / 2, 1)));
+        }
+        for (const QString& table : tables) {
+            // The statement reads no row, but it takes the table's lock.
+            answered =
+                answered && probe.exec(QStringLiteral("select 1 from %1 where 1 = 0").arg(table));
+        }
+        if (tables.isEmpty() && !postgres) {
+            answered = probe.exec(QStringLiteral("select 1 from dual"));
+        }
+        if (postgres && !SessionLost(ConnectionName())) {
+            // Back to the session's own limit, whatever the probe met.
+            probe.exec(QStringLiteral("SET lock_timeout = %1").arg(LockTimeoutMs));
+        }
+    }
+    return answered;
+}
+
+bool SqliteFileAnswers(const QString& connectionName, std::chrono::milliseconds lockWait) {
+    try {
+        const WaitRound round(std::chrono::milliseconds(0), lockWait);
+        QSqlQuery probe(OpenConnection(connectionName));
+        // Reading the schema takes the file's read lock.
+        return probe.exec(QStringLiteral("select count(*) from sqlite_master")) && probe.next();
+    } catch (const std::exception&) {
+        return false;
     }
 }
 

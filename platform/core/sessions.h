@@ -2,6 +2,8 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
+#include <chrono>
 #include <optional>
 #include <utility>
 
@@ -41,6 +43,21 @@ std::optional<SessionSource> SourceOf(const QString& connectionName);
 // OpenSqliteFile does, a server session with the settings of its metering
 // session). Throws DatabaseError.
 void OpenSession(const SessionSource& source, const QString& connectionName);
+
+// Keeps an SQLite connection opened by OpenSqliteFile on the file that
+// stands at its path now. A program that writes a new file and renames it
+// over the old one (as exporters do) leaves the connection on the old,
+// deleted file, which it would read for ever: the file at the path is
+// compared with the one the connection has open (device and inode), and a
+// replaced file is opened afresh. A file that is no longer at its path
+// throws DatabaseError (DbFault::FileMissing) naming the path; nothing is
+// created in its place, and once a file is back it is opened. Nothing for
+// other connections. Throws DatabaseError when the new file cannot be opened.
+void KeepSqliteFileCurrent(const QString& connectionName);
+
+// Whether the named server session is gone: closed, or broken under the
+// driver (the server ended it, the network failed, the watchdog cut it).
+bool SessionLost(const QString& connectionName);
 
 // A named Qt SQL connection that a session opens and closes.
 class NamedConnection {
@@ -88,9 +105,25 @@ class MeteringSession : public NamedConnection {
     // last logon; throws DatabaseError.
     void Reopen();
 
+    // Whether the session answers at once, and `tables` can be read: a probe
+    // within `limit` (a healthy database answers in a few milliseconds) that
+    // neither waits for a lock nor holds the screen when the database does
+    // not answer. False, the session left as it is, when a table is locked
+    // or the database does not answer in time; a session lost (or cut off by
+    // the probe) is not answered for: Lost() tells. Throws nothing.
+    bool Answers(const QStringList& tables, std::chrono::milliseconds limit);
+    // Whether the session is gone (closed, or broken under the driver) and
+    // has to be logged on again.
+    bool Lost() const;
+
   private:
     void ApplySessionSettings(QSqlDatabase& db);
 };
+
+// Whether the SQLite file of the named connection can be read at once: a
+// probe that waits at most `lockWait` for a lock held elsewhere. A replaced
+// file is opened afresh first; a missing one does not answer. Throws nothing.
+bool SqliteFileAnswers(const QString& connectionName, std::chrono::milliseconds lockWait);
 
 // Connection of the reference database: an SQLite file that must already
 // exist and hold the four reference tables.
@@ -111,7 +144,13 @@ class ReferenceConnection : public NamedConnection {
 // next (the server has a new session).
 quint64 ConnectionOpenings(const QString& connectionName);
 
-// The driver's text of an error, never empty.
+// The driver's text of an error, never empty: the database's words and the
+// driver's, once when both say the same.
 QString DriverText(const QSqlError& error);
+
+// A new connection through Qt's SQL driver `driver` (QSQLITE, QPSQL, QOCI).
+// A driver that is not installed raises DatabaseError naming the engine it
+// serves.
+QSqlDatabase AddConnection(const QString& driver, const QString& connectionName);
 
 }  // namespace platform
