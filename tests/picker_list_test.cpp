@@ -15,6 +15,7 @@
 
 #include "common/u_dm.h"
 #include "dialogs/u_incl.h"
+#include "platform/core/connect_string.h"
 #include "platform/core/dataset.h"
 #include "platform/core/sessions.h"
 #include "platform/core/sql.h"
@@ -209,8 +210,12 @@ TEST_P(PickerList, AKeystrokeAbandonsTheListBeforeAndPickedRowsAreAdded) {
     EXPECT_TRUE(messages.messages().empty()) << messages.texts().join('\n').toStdString();
 }
 
-// The rest of a list cannot be read: the error box says why, the first rows
-// stay, the dialog goes on, and the next keystroke reads its list whole.
+// The rest of a list cannot be read (a server that takes no new sessions):
+// the error box says why, the first rows stay, the dialog goes on, and the
+// next keystroke reads its list whole. An SQLite file is read by both
+// sessions: once it is gone, the program's own session finds it missing at
+// the first rows already, and the box names it; the list is read whole once
+// it is back.
 TEST_P(PickerList, AFailureWhileTheRestIsReadIsReported) {
     AllowNewSessions(metering, TDM::kMeteringConnection, false);
     picker->show();
@@ -220,7 +225,13 @@ TEST_P(PickerList, AFailureWhileTheRestIsReadIsReported) {
     EXPECT_EQ(messages.messages()[0].kind, platform::MessageKind::Error);
     EXPECT_FALSE(messages.messages()[0].text.trimmed().isEmpty());
     EXPECT_FALSE(DM->q_fider.HasUnreadRows());
-    EXPECT_GT(picker->model->rowCount(), 0);  // the first rows
+    if (Sqlite()) {
+        EXPECT_TRUE(messages.messages()[0].text.contains(
+            platform::ParseConnectString(metering).path))
+            << messages.messages()[0].text.toStdString();
+    } else {
+        EXPECT_GT(picker->model->rowCount(), 0);  // the first rows
+    }
     EXPECT_LT(picker->model->rowCount(), Feeders());
     picker->e_filter->setText(QStringLiteral("Ф"));
     LongestGapUntil([&] { return Complete(); });
