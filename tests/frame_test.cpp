@@ -437,7 +437,7 @@ class Frame : public ::testing::TestWithParam<const Edition*> {
         for (int tick = 0; tick < 3; ++tick) {
             timer.restart();
             edition().tick(form);
-            EXPECT_LT(timer.elapsed(), 500) << "the first held it " << first << " ms";
+            EXPECT_LT(timer.elapsed(), kAMomentMs) << "the first held it " << first << " ms";
             EXPECT_EQ(StaleWindows(), 3);
         }
         EXPECT_EQ(messages.messages().size(), 1u) << messages.texts().join(" | ").toStdString();
@@ -455,6 +455,10 @@ class Frame : public ::testing::TestWithParam<const Edition*> {
         EXPECT_EQ(StaleWindows(), 0);
     }
 
+    // How long an automatic refresh may hold the screen while a fault lasts:
+    // the probe's short deadline (with a machine loaded by other tests
+    // slowing the cut), never the statement's.
+    static constexpr qint64 kAMomentMs = TDM::kRefreshDeadlineMs / 3;
     const QString kRef = QStringLiteral("path_ref");
     const QString kOther = QStringLiteral("path_other");
     Sandbox box;
@@ -727,7 +731,7 @@ TEST_P(Frame, AServerThatDoesNotAnswerIsNotLoggedOnToUntilItDoes) {
     for (int tick = 0; tick < 3; ++tick) {
         timer.restart();
         edition().tick(form);
-        EXPECT_LT(timer.elapsed(), 500);
+        EXPECT_LT(timer.elapsed(), kAMomentMs);
         EXPECT_EQ(StaleWindows(), 3);
     }
 

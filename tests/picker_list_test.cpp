@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTableView>
@@ -12,6 +13,7 @@
 #include <climits>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "common/u_dm.h"
 #include "dialogs/u_incl.h"
@@ -34,20 +36,44 @@ constexpr qint64 kLongestGapMs = 50;
 // How long a list may take to complete before the test gives up on it.
 constexpr std::chrono::seconds kCompletionLimit{30};
 
+// How long the calling thread has waited, in all, to be run while it could
+// run (the machine busy with other processes), in ns, as Linux counts it;
+// none where the system does not say.
+std::optional<qint64> WaitedToRunNs() {
+    QFile stats(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!stats.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    // time run, time waited to run, time slices
+    const QList<QByteArray> fields = stats.readAll().simplified().split(' ');
+    bool ok = false;
+    const qint64 waited = fields.size() >= 2 ? fields[1].toLongLong(&ok) : 0;
+    return ok ? std::optional<qint64>(waited) : std::nullopt;
+}
+
 // Runs an event loop, as the dialog's own, until `done` holds, and gives the
 // longest time its ticks of a millisecond were apart, in ms: the loop waits
 // between them as the dialog's does, and work that holds it shows as a late
-// tick. It ends (failing the test) after kCompletionLimit.
+// tick. The time the thread only waited for a processor (a machine loaded
+// by other processes) is not the dialog's and is taken off. It ends
+// (failing the test) after kCompletionLimit.
 qint64 LongestGapUntil(const std::function<bool()>& done) {
     QEventLoop loop;
     QElapsedTimer sincePass;
     QElapsedTimer total;
-    qint64 longest = 0;
+    qint64 longestNs = 0;
+    std::optional<qint64> waitedBefore = WaitedToRunNs();
     QTimer pass;
     pass.setTimerType(Qt::PreciseTimer);
     pass.setInterval(1);
     QObject::connect(&pass, &QTimer::timeout, [&] {
-        longest = std::max(longest, sincePass.restart());
+        qint64 gapNs = sincePass.nsecsElapsed();
+        sincePass.restart();
+        if (const std::optional<qint64> waited = WaitedToRunNs(); waited && waitedBefore) {
+            gapNs -= *waited - *waitedBefore;
+            waitedBefore = waited;
+        }
+        longestNs = std::max(longestNs, gapNs);
         if (done() ||
             total.hasExpired(
                 std::chrono::duration_cast<std::chrono::milliseconds>(kCompletionLimit).count())) {
@@ -59,7 +85,7 @@ qint64 LongestGapUntil(const std::function<bool()>& done) {
     pass.start();
     loop.exec();
     EXPECT_TRUE(done()) << "what was awaited did not come";
-    return longest;
+    return longestNs / 1'000'000;
 }
 
 // The feeder picker over a long list of feeders, on a metering database of
@@ -226,8 +252,8 @@ TEST_P(PickerList, AFailureWhileTheRestIsReadIsReported) {
     EXPECT_FALSE(messages.messages()[0].text.trimmed().isEmpty());
     EXPECT_FALSE(DM->q_fider.HasUnreadRows());
     if (Sqlite()) {
-        EXPECT_TRUE(messages.messages()[0].text.contains(
-            platform::ParseConnectString(metering).path))
+        EXPECT_TRUE(
+            messages.messages()[0].text.contains(platform::ParseConnectString(metering).path))
             << messages.messages()[0].text.toStdString();
     } else {
         EXPECT_GT(picker->model->rowCount(), 0);  // the first rows

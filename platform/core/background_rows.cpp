@@ -3,9 +3,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <iterator>
 #include <mutex>
 #include <optional>
@@ -33,8 +33,12 @@ struct BackgroundRows::Shared {
     std::atomic<quint64> latest{0};
     std::optional<Request> pending;  // asked for, not yet begun
     bool reading = false;            // a statement whose end has not been taken
-    std::deque<Row> waiting;         // arrived, not yet taken
-    bool replaces = false;           // the waiting rows begin with replacing first rows
+    // Arrived, not yet taken. Its memory is the reading thread's: the asking
+    // thread moves rows out and never frees any of it while it takes them
+    // (freeing another thread's memory waits for that thread's allocator,
+    // which a loaded machine may have stopped in the middle of its work).
+    std::vector<Row> waiting;
+    bool replaces = false;  // the waiting rows begin with replacing first rows
     bool ended = false;
     QString error;
     // Called apart from the rest, so that the asking thread is never held
@@ -112,10 +116,9 @@ RowPiece BackgroundRows::TakeLocked(int most) {
     s.replaces = false;
     const size_t count = std::min(s.waiting.size(), static_cast<size_t>(std::max(most, 0)));
     piece.rows.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-        piece.rows.push_back(std::move(s.waiting.front()));
-        s.waiting.pop_front();
-    }
+    const auto taken = s.waiting.begin() + static_cast<std::ptrdiff_t>(count);
+    std::move(s.waiting.begin(), taken, std::back_inserter(piece.rows));
+    s.waiting.erase(s.waiting.begin(), taken);  // rows moved from hold nothing
     piece.more = !s.waiting.empty();
     if (s.waiting.empty() && s.ended) {
         piece.ended = true;
@@ -126,7 +129,15 @@ RowPiece BackgroundRows::TakeLocked(int most) {
 }
 
 RowPiece BackgroundRows::Take(int most) {
-    const std::lock_guard lock(shared_->mutex);
+    // The reading thread holds the lock only while it hands rows over, but a
+    // loaded machine may stop it there for a while: the asking thread does
+    // not wait for it and comes back.
+    const std::unique_lock lock(shared_->mutex, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        RowPiece piece;
+        piece.more = true;
+        return piece;
+    }
     return TakeLocked(most);
 }
 

@@ -73,7 +73,8 @@ class BackgroundRows {
     // Drops the statement being read and its rows not yet taken, and calls
     // `arrived` no more; the reading thread stops at its next rows.
     void Abandon();
-    // At most `most` of the rows that arrived; never waits.
+    // At most `most` of the rows that arrived; never waits: while the reading
+    // thread is handing rows over, none are taken and `more` is set.
     RowPiece Take(int most);
     // The same, waiting until a row arrived or the reading ended.
     RowPiece Wait(int most);
