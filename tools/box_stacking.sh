@@ -281,7 +281,7 @@ plan_locked() {
     dump "stacking"
     click 620 108  # the user clicks in the dialog
     dump "dialog clicked"
-    click 776 688  # "Отмена"
+    click 788 749  # "Отмена"
     dump "dialog closed"
     try_closing "$(box_window "$main" "")"
 }
