@@ -28,6 +28,27 @@ namespace platform {
 
 namespace {
 
+// Where a file is on its file system.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> IdentityAtPath(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        return std::nullopt;
+    }
+    return FileIdentity{static_cast<quint64>(info.st_dev), static_cast<quint64>(info.st_ino)};
+}
+
+// The file an SQLite connection has open.
+struct OpenFile {
+    QString path;
+    std::optional<FileIdentity> identity;  // as it was when it was opened
+};
+
 // What is kept of every connection by its name, for all threads (each opens
 // and closes its own connections).
 struct ConnectionBook {
@@ -35,6 +56,8 @@ struct ConnectionBook {
     QHash<QString, quint64> openings;
     // The limits a metering session was opened with (statement, lock wait).
     QHash<QString, std::pair<int, int>> serverLimits;
+    // The file each SQLite connection of OpenSqliteFile has open.
+    QHash<QString, OpenFile> files;
 };
 
 ConnectionBook& Book() {
@@ -58,6 +81,7 @@ void CountClosing(const QString& connectionName) {
     const std::lock_guard lock(Book().mutex);
     ++Book().openings[connectionName];
     Book().serverLimits.remove(connectionName);
+    Book().files.remove(connectionName);
 }
 
 }  // namespace
@@ -66,56 +90,18 @@ void CountClosing(const QString& connectionName) {
 
 namespace {
 
-// Where a file is on its file system.
-struct FileIdentity {
-    quint64 device = 0;
-    quint64 inode = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
-
-std::optional<FileIdentity> IdentityAtPath(const QString& path) {
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
-        return std::nullopt;
-    }
-    return FileIdentity{static_cast<quint64>(info.st_dev), static_cast<quint64>(info.st_ino)};
-}
-
-// The file each SQLite connection of OpenSqliteFile has open.
-struct OpenFile {
-    QString path;
-    std::optional<FileIdentity> identity;  // as it was when it was opened
-};
-
-// Connections open and close on several threads (a list read in the
-// background has a session of its own).
-struct OpenFileBook {
-    std::mutex mutex;
-    QHash<QString, OpenFile> files;
-};
-
-OpenFileBook& OpenFiles() {
-    static OpenFileBook book;
-    return book;
-}
-
 std::optional<OpenFile> OpenFileOf(const QString& connectionName) {
-    const std::lock_guard lock(OpenFiles().mutex);
-    const auto file = OpenFiles().files.constFind(connectionName);
-    if (file == OpenFiles().files.constEnd()) {
+    const std::lock_guard lock(Book().mutex);
+    const auto file = Book().files.constFind(connectionName);
+    if (file == Book().files.constEnd()) {
         return std::nullopt;
     }
     return *file;
 }
 
 void RememberOpenFile(const QString& connectionName, const OpenFile& file) {
-    const std::lock_guard lock(OpenFiles().mutex);
-    OpenFiles().files.insert(connectionName, file);
-}
-
-void ForgetOpenFile(const QString& connectionName) {
-    const std::lock_guard lock(OpenFiles().mutex);
-    OpenFiles().files.remove(connectionName);
+    const std::lock_guard lock(Book().mutex);
+    Book().files.insert(connectionName, file);
 }
 
 sqlite3* SqliteHandle(const QSqlDatabase& db);
@@ -279,7 +265,6 @@ void DropConnection(const QString& connectionName) {
         return;
     }
     CountClosing(connectionName);  // whatever ran on it is gone with it
-    ForgetOpenFile(connectionName);
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
         db.close();
